@@ -1,0 +1,214 @@
+#include "QtPortLibrary.h"
+
+#include "Global.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+QtPortLibrary::QtPortLibrary(DeviceResolver deviceFor) : m_deviceFor(std::move(deviceFor)) {}
+
+QtPortLibrary::~QtPortLibrary() = default;
+
+QtPortLibrary::OpenPort* QtPortLibrary::Find(int port)
+{
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? nullptr : &it->second;
+}
+
+int QtPortLibrary::Fail(int port, int code, const QString& why)
+{
+    m_lastError[port] = why.toStdString();
+    return code;
+}
+
+std::string QtPortLibrary::LastErrorText(int port) const
+{
+    const auto it = m_lastError.find(port);
+    return it == m_lastError.end() ? std::string() : it->second;
+}
+
+int QtPortLibrary::sio_open(int port)
+{
+    m_lastError.erase(port);
+    if (Find(port))
+        return Fail(port, SIO_OPENFAIL, QStringLiteral("COM%1 已打开").arg(port));
+
+    const QString device = m_deviceFor(port);
+    if (device.isEmpty())
+        return Fail(port, SIO_OPENFAIL, QStringLiteral("COM%1 没有对应的设备").arg(port));
+
+    auto serial = std::make_unique<QSerialPort>();
+    serial->setPortName(device);
+    if (!serial->open(QIODevice::ReadWrite))
+        return Fail(port, SIO_OPENFAIL, QStringLiteral("%1: %2").arg(device, serial->errorString()));
+
+    m_ports[port] = OpenPort{std::move(serial), 0, false};
+    return SIO_OK;
+}
+
+int QtPortLibrary::sio_close(int port)
+{
+    const auto it = m_ports.find(port);
+    if (it == m_ports.end())
+        return SIO_BADPORT;
+    it->second.serial->close();
+    m_ports.erase(it);
+    return SIO_OK;
+}
+
+int QtPortLibrary::sio_ioctl(int port, int baudCode, int mode)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return SIO_BADPORT;
+    const int baud = Global::CodeToBaud(baudCode);
+    if (baud <= 0)
+        return Fail(port, SIO_BADPARM, QStringLiteral("未知的波特率代码 %1").arg(baudCode));
+
+    static constexpr QSerialPort::DataBits dataBits[] = {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7,
+                                                         QSerialPort::Data8};
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    switch (mode & 0x38) {
+    case P_NONE: parity = QSerialPort::NoParity; break;
+    case P_ODD: parity = QSerialPort::OddParity; break;
+    case P_EVEN: parity = QSerialPort::EvenParity; break;
+    default: return Fail(port, SIO_BADPARM, QStringLiteral("不支持的校验方式"));
+    }
+    const auto stopBits = (mode & STOP_2) ? QSerialPort::TwoStop : QSerialPort::OneStop;
+
+    QSerialPort& serial = *open->serial;
+    if (!serial.setBaudRate(baud) || !serial.setDataBits(dataBits[mode & 0x03]) || !serial.setParity(parity)
+        || !serial.setStopBits(stopBits))
+        return Fail(port, SIO_BADPARM, serial.errorString());
+    return SIO_OK;
+}
+
+int QtPortLibrary::sio_flowctrl(int port, int mode)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return SIO_BADPORT;
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    if ((mode & FLOW_HARDWARE) && (mode & FLOW_SOFTWARE))
+        return Fail(port, SIO_BADPARM, QStringLiteral("不能同时使用硬件和软件流控"));
+    if (mode & FLOW_HARDWARE)
+        flow = QSerialPort::HardwareControl;
+    else if (mode & FLOW_SOFTWARE)
+        flow = QSerialPort::SoftwareControl;
+    if (!open->serial->setFlowControl(flow))
+        return Fail(port, SIO_FAIL, open->serial->errorString());
+    return SIO_OK;
+}
+
+int QtPortLibrary::SetModemLine(int port, bool (QSerialPort::*set)(bool), int level)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return SIO_BADPORT;
+    QSerialPort& serial = *open->serial;
+    if ((serial.*set)(level != 0))
+        return SIO_OK;
+    // A pseudo-terminal or a bare UART without modem-control lines: nothing to set.
+    if (serial.error() == QSerialPort::UnsupportedOperationError) {
+        serial.clearError();
+        return SIO_OK;
+    }
+    return Fail(port, SIO_FAIL, serial.errorString());
+}
+
+int QtPortLibrary::sio_DTR(int port, int level)
+{
+    return SetModemLine(port, &QSerialPort::setDataTerminalReady, level);
+}
+
+int QtPortLibrary::sio_RTS(int port, int level)
+{
+    return SetModemLine(port, &QSerialPort::setRequestToSend, level);
+}
+
+long QtPortLibrary::sio_getbaud(int port)
+{
+    OpenPort* open = Find(port);
+    return open ? open->serial->baudRate() : SIO_BADPORT;
+}
+
+int QtPortLibrary::sio_GetWriteTimeouts(int port, unsigned long& totalTimeoutMs)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return SIO_BADPORT;
+    totalTimeoutMs = open->writeTimeoutMs;
+    return SIO_OK;
+}
+
+int QtPortLibrary::sio_SetWriteTimeouts(int port, unsigned long totalTimeoutMs)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return SIO_BADPORT;
+    open->writeTimeoutMs = totalTimeoutMs;
+    return SIO_OK;
+}
+
+int QtPortLibrary::sio_write(int port, const char* buf, int len)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return SIO_BADPORT;
+    if (open->lost)
+        return SIO_PORTLOST;
+    QSerialPort& serial = *open->serial;
+    if (serial.write(buf, len) != len)
+        return Fail(port, SIO_FAIL, serial.errorString());
+
+    QDeadlineTimer deadline = open->writeTimeoutMs == 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                         : QDeadlineTimer(static_cast<qint64>(open->writeTimeoutMs));
+    while (serial.bytesToWrite() > 0) {
+        if (!serial.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) || deadline.hasExpired())
+            break;
+    }
+    const qint64 unsent = serial.bytesToWrite();
+    if (unsent > 0) {
+        // What missed the time-out is dropped, so it cannot reach the line after a later frame.
+        serial.clear(QSerialPort::Output);
+        return Fail(port, SIO_FAIL, QStringLiteral("写超时"));
+    }
+    return len;
+}
+
+bool QtPortLibrary::HasGoneAway(OpenPort& open) const
+{
+    if (open.serial->error() == QSerialPort::ResourceError)
+        return true;
+#ifdef Q_OS_UNIX
+    // A hung-up terminal (adapter unplugged, far end of a pseudo-terminal closed) reads as
+    // endless empty input; only the hang-up flag tells it from a quiet line.
+    pollfd pfd{static_cast<int>(open.serial->handle()), POLLIN, 0};
+    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+#endif
+    return false;
+}
+
+int QtPortLibrary::sio_read(int port, char* buf, int len)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return SIO_BADPORT;
+    if (open->lost)
+        return SIO_PORTLOST;
+    const qint64 n = open->serial->read(buf, len);
+    if (n > 0)
+        return static_cast<int>(n);
+    if (HasGoneAway(*open)) {
+        open->lost = true;
+        // Closing stops Qt's read notifier, which a hung-up device keeps firing.
+        open->serial->close();
+        return Fail(port, SIO_PORTLOST, QStringLiteral("设备已断开"));
+    }
+    return n < 0 ? SIO_FAIL : 0;
+}

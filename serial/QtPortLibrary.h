@@ -1,0 +1,50 @@
+#pragma once
+
+#include "PortLibrary.h"
+
+#include <QSerialPort>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QString;
+
+// The serial library over QSerialPort. Port numbers reach devices through a resolver
+// (the port map in the tool, a fixed table in tests).
+class QtPortLibrary : public PortLibrary {
+public:
+    using DeviceResolver = std::function<QString(int port)>;
+
+    explicit QtPortLibrary(DeviceResolver deviceFor);
+    ~QtPortLibrary() override;
+
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int baudCode, int mode) override;
+    int sio_flowctrl(int port, int mode) override;
+    int sio_DTR(int port, int level) override;
+    int sio_RTS(int port, int level) override;
+    long sio_getbaud(int port) override;
+    int sio_GetWriteTimeouts(int port, unsigned long& totalTimeoutMs) override;
+    int sio_SetWriteTimeouts(int port, unsigned long totalTimeoutMs) override;
+    int sio_write(int port, const char* buf, int len) override;
+    int sio_read(int port, char* buf, int len) override;
+    std::string LastErrorText(int port) const override;
+
+private:
+    struct OpenPort {
+        std::unique_ptr<QSerialPort> serial;
+        unsigned long writeTimeoutMs = 0;  // 0: no limit
+        bool lost = false;
+    };
+
+    OpenPort* Find(int port);
+    bool HasGoneAway(OpenPort& open) const;
+    int Fail(int port, int code, const QString& why);
+    int SetModemLine(int port, bool (QSerialPort::*set)(bool), int level);
+
+    DeviceResolver m_deviceFor;
+    std::map<int, OpenPort> m_ports;
+    std::map<int, std::string> m_lastError;
+};

@@ -1,0 +1,10 @@
+#include "TickCount.h"
+
+#include <chrono>
+
+std::uint32_t GetTickCount()
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(ms.count());
+}
