@@ -7,7 +7,28 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
+
+namespace {
+
+// A pseudo-terminal carries bytes, not bits on a wire: the kernel refuses parity on it.
+bool IsPseudoTerminal([[maybe_unused]] const QSerialPort& serial)
+{
+#ifdef Q_OS_LINUX
+    constexpr unsigned PtySlaveMajorFirst = 136;
+    constexpr unsigned PtySlaveMajorLast = 143;
+    struct stat st{};
+    if (::fstat(static_cast<int>(serial.handle()), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    return major(st.st_rdev) >= PtySlaveMajorFirst && major(st.st_rdev) <= PtySlaveMajorLast;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
 
 QtPortLibrary::QtPortLibrary(DeviceResolver deviceFor) : m_deviceFor(std::move(deviceFor)) {}
 
@@ -81,9 +102,13 @@ int QtPortLibrary::sio_ioctl(int port, int baudCode, int mode)
     const auto stopBits = (mode & STOP_2) ? QSerialPort::TwoStop : QSerialPort::OneStop;
 
     QSerialPort& serial = *open->serial;
-    if (!serial.setBaudRate(baud) || !serial.setDataBits(dataBits[mode & 0x03]) || !serial.setParity(parity)
-        || !serial.setStopBits(stopBits))
+    if (!serial.setBaudRate(baud) || !serial.setDataBits(dataBits[mode & 0x03]) || !serial.setStopBits(stopBits))
         return Fail(port, SIO_BADPARM, serial.errorString());
+    if (!serial.setParity(parity)) {
+        if (!IsPseudoTerminal(serial))
+            return Fail(port, SIO_BADPARM, serial.errorString());
+        serial.clearError();
+    }
     return SIO_OK;
 }
 

@@ -1,0 +1,125 @@
+#include "AppSettings.h"
+#include "Global.h"
+#include "PortMap.h"
+#include "Pty.h"
+#include "QtPortLibrary.h"
+#include "TempSettings.h"
+
+#include <QTest>
+
+#include <memory>
+
+class QtPortLibraryTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempSettings> settings;
+    std::unique_ptr<Pty> pty;
+    std::unique_ptr<QtPortLibrary> lib;
+
+private slots:
+    void initTestCase() { settings = std::make_unique<TempSettings>(); }
+
+    void init()
+    {
+        pty = std::make_unique<Pty>();
+        QVERIFY(pty->IsValid());
+        AppSettings().setValue("Ports/COM1", pty->SlavePath());
+        lib = std::make_unique<QtPortLibrary>(PortMap::DeviceFor);
+    }
+
+    void cleanup()
+    {
+        lib.reset();
+        pty.reset();
+        AppSettings().remove("Ports");
+    }
+
+    void portMapGivesConfiguredNumbersTheirDevices()
+    {
+        AppSettings().setValue("Ports/COM12", "/dev/does-not-exist");
+        const auto devices = PortMap::Devices();
+        QCOMPARE(devices.value(1), pty->SlavePath());
+        QCOMPARE(devices.value(12), QString("/dev/does-not-exist"));
+        QCOMPARE(devices.values().count(pty->SlavePath()), 1);
+    }
+
+    void opensThroughThePortsMappingOnly()
+    {
+        QCOMPARE(lib->sio_open(1), SIO_OK);
+        QCOMPARE(lib->sio_open(1), SIO_OPENFAIL);
+        QCOMPARE(lib->sio_close(1), SIO_OK);
+        QCOMPARE(lib->sio_close(1), SIO_BADPORT);
+
+        AppSettings().setValue("Ports/COM2", "/dev/does-not-exist");
+        QCOMPARE(lib->sio_open(2), SIO_OPENFAIL);
+        QVERIFY(QString::fromStdString(lib->LastErrorText(2)).contains("/dev/does-not-exist"));
+    }
+
+    void lineSettingsReachTheLine()
+    {
+        QCOMPARE(lib->sio_open(1), SIO_OK);
+        QCOMPARE(lib->sio_ioctl(1, Global::BaudToCode(19200), BIT_8 | STOP_2 | P_EVEN), SIO_OK);
+        QCOMPARE(lib->sio_getbaud(1), 19200L);
+        termios line = pty->LineSettings();
+        QCOMPARE(cfgetospeed(&line), speed_t(B19200));
+        QVERIFY(line.c_cflag & CSTOPB);
+
+        QCOMPARE(lib->sio_ioctl(1, Global::BaudToCode(1200), BIT_8 | STOP_1 | P_NONE), SIO_OK);
+        line = pty->LineSettings();
+        QCOMPARE(cfgetospeed(&line), speed_t(B1200));
+        QVERIFY(!(line.c_cflag & CSTOPB));
+
+        QCOMPARE(lib->sio_ioctl(1, 99, BIT_8), SIO_BADPARM);
+    }
+
+    void modemLinesOfAPseudoTerminalCountAsSet()
+    {
+        QCOMPARE(lib->sio_open(1), SIO_OK);
+        QCOMPARE(lib->sio_flowctrl(1, 0), SIO_OK);
+        QCOMPARE(lib->sio_DTR(1, 1), SIO_OK);
+        QCOMPARE(lib->sio_RTS(1, 1), SIO_OK);
+        QCOMPARE(lib->sio_DTR(5, 1), SIO_BADPORT);
+    }
+
+    void bytesTravelBothWays()
+    {
+        QCOMPARE(lib->sio_open(1), SIO_OK);
+        QCOMPARE(lib->sio_ioctl(1, Global::BaudToCode(9600), BIT_8), SIO_OK);
+        QCOMPARE(lib->sio_SetWriteTimeouts(1, 512), SIO_OK);
+        unsigned long timeout = 0;
+        QCOMPARE(lib->sio_GetWriteTimeouts(1, timeout), SIO_OK);
+        QCOMPARE(timeout, 512UL);
+
+        const QByteArray request = QByteArray::fromHex("010300280001 0402");
+        QCOMPARE(lib->sio_write(1, request.constData(), int(request.size())), int(request.size()));
+        QCOMPARE(pty->Read(int(request.size()), 5000), request);
+
+        const QByteArray reply = QByteArray::fromHex("01030200FA3807");
+        pty->Write(reply);
+        QByteArray got;
+        char buf[1024];
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const int n = lib->sio_read(1, buf, sizeof buf);
+                if (n > 0)
+                    got.append(buf, n);
+                return got.size() >= reply.size();
+            }(),
+            5000);
+        QCOMPARE(got, reply);
+        QCOMPARE(lib->sio_read(1, buf, sizeof buf), 0);
+    }
+
+    void aVanishedDeviceIsReportedLost()
+    {
+        QCOMPARE(lib->sio_open(1), SIO_OK);
+        pty->HangUp();
+        char buf[64];
+        QTRY_COMPARE_WITH_TIMEOUT(lib->sio_read(1, buf, sizeof buf), SIO_PORTLOST, 5000);
+        QCOMPARE(lib->sio_write(1, buf, 1), SIO_PORTLOST);
+        QCOMPARE(lib->sio_close(1), SIO_OK);
+    }
+};
+
+QTEST_GUILESS_MAIN(QtPortLibraryTest)
+#include "QtPortLibraryTest.moc"
