@@ -42,4 +42,7 @@ public:
 
     // Why the last failed call on this port failed, for the user; empty when nothing failed.
     virtual std::string LastErrorText(int port) const = 0;
+
+    // The device a port number stands for, for the user; empty when it stands for none.
+    virtual std::string DeviceName(int port) = 0;
 };

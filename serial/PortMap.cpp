@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
@@ -22,6 +23,8 @@ std::tuple<int, int, QString> ListingOrder(const QString& name)
     return {2, 0, name};
 }
 
+}  // namespace
+
 QMap<int, QString> ConfiguredPorts()
 {
     QMap<int, QString> ports;
@@ -37,8 +40,6 @@ QMap<int, QString> ConfiguredPorts()
     }
     return ports;
 }
-
-}  // namespace
 
 QMap<int, QString> Devices()
 {
@@ -68,9 +69,21 @@ QMap<int, QString> Devices()
 #endif
 }
 
-QString DeviceFor(int port)
+QString Resolver::operator()(int port)
 {
-    return Devices().value(port);
+    constexpr qint64 ListingLifetimeMs = 1000;
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    const qint64 now = clock.elapsed();
+    if (m_listedAtMs < 0 || now - m_listedAtMs > ListingLifetimeMs) {
+        m_devices = Devices();
+        m_listedAtMs = now;
+    }
+    const QString configured = ConfiguredPorts().value(port);
+    return configured.isEmpty() ? m_devices.value(port) : configured;
 }
 
 }  // namespace PortMap

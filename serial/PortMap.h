@@ -12,10 +12,22 @@ namespace PortMap {
 inline constexpr int FirstPort = 1;
 inline constexpr int LastPort = 100;
 
+// The numbers the "Ports" settings group names, with their devices.
+QMap<int, QString> ConfiguredPorts();
+
 // Every COM number that names a device, with its device.
 QMap<int, QString> Devices();
 
-// The device behind one COM number; empty when the number names none.
-QString DeviceFor(int port);
+// Resolves COM numbers to devices for the serial library. Listing the system's serial
+// ports takes milliseconds and the port search asks for 100 numbers in a row, so a
+// listing is reused for a second; the "Ports" group is read afresh every time.
+class Resolver {
+public:
+    QString operator()(int port);
+
+private:
+    QMap<int, QString> m_devices;
+    qint64 m_listedAtMs = -1;
+};
 
 }  // namespace PortMap

@@ -52,6 +52,11 @@ std::string QtPortLibrary::LastErrorText(int port) const
     return it == m_lastError.end() ? std::string() : it->second;
 }
 
+std::string QtPortLibrary::DeviceName(int port)
+{
+    return m_deviceFor(port).toStdString();
+}
+
 int QtPortLibrary::sio_open(int port)
 {
     m_lastError.erase(port);

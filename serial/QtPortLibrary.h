@@ -31,6 +31,7 @@ public:
     int sio_write(int port, const char* buf, int len) override;
     int sio_read(int port, char* buf, int len) override;
     std::string LastErrorText(int port) const override;
+    std::string DeviceName(int port) override;
 
 private:
     struct OpenPort {

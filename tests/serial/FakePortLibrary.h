@@ -91,6 +91,7 @@ public:
         return n;
     }
     std::string LastErrorText(int) const override { return {}; }
+    std::string DeviceName(int) override { return {}; }
 
     std::vector<Call> CallsNamed(const std::string& name) const
     {

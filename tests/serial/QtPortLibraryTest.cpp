@@ -24,7 +24,7 @@ private slots:
         pty = std::make_unique<Pty>();
         QVERIFY(pty->IsValid());
         AppSettings().setValue("Ports/COM1", pty->SlavePath());
-        lib = std::make_unique<QtPortLibrary>(PortMap::DeviceFor);
+        lib = std::make_unique<QtPortLibrary>(PortMap::Resolver());
     }
 
     void cleanup()
@@ -41,6 +41,8 @@ private slots:
         QCOMPARE(devices.value(1), pty->SlavePath());
         QCOMPARE(devices.value(12), QString("/dev/does-not-exist"));
         QCOMPARE(devices.values().count(pty->SlavePath()), 1);
+        QCOMPARE(PortMap::ConfiguredPorts().keys(), (QList<int>{1, 12}));
+        QCOMPARE(QString::fromStdString(lib->DeviceName(12)), QString("/dev/does-not-exist"));
     }
 
     void opensThroughThePortsMappingOnly()
