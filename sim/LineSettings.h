@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace Vk35Sim {
+
+// The module's baud rates, indexed by the position held in its baud-rate register.
+inline constexpr std::array<unsigned, 12> BaudRates = {300,   600,   1200,  2400,  4800,  9600,
+                                                       19200, 38400, 43000, 56000, 57600, 115200};
+
+enum class StopBits : std::uint8_t { One = 0, OneAndHalf = 1, Two = 2 };
+enum class Parity : std::uint8_t { None = 0, Odd = 1, Even = 2 };
+
+// What the module uses on the bus: its station address and its UART framing.
+struct LineSettings {
+    std::uint8_t address = 1;
+    std::uint8_t baudPosition = 5;
+    StopBits stopBits = StopBits::One;
+    Parity parity = Parity::None;
+
+    bool operator==(const LineSettings&) const = default;
+};
+
+// What a reset of the communication parameters returns to: 9600 baud, 8 N 1, station 1.
+inline constexpr LineSettings FactoryLine{};
+
+unsigned BaudRate(const LineSettings& line);
+
+std::optional<std::uint8_t> BaudPositionOf(unsigned rate);
+
+// One character on the wire: start bit, eight data bits, the parity bit if any, the stop bits.
+std::chrono::nanoseconds CharacterTime(const LineSettings& line);
+
+std::chrono::nanoseconds WireTime(const LineSettings& line, std::size_t bytes);
+
+// The silence that ends a frame: 3.5 character times, never less than 1.75 ms, which is the
+// fixed interval that faster lines use.
+std::chrono::nanoseconds FrameGap(const LineSettings& line);
+
+}  // namespace Vk35Sim
