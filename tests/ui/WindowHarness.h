@@ -1,0 +1,86 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "PortMap.h"
+#include "Pty.h"
+#include "QtPortLibrary.h"
+#include "frmMain.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+// The real window on the real serial layer, with COM numbers mapped to pseudo-terminals
+// through the "Ports" settings group only (the machine's own serial ports stay out of the
+// tests) and every message box recorded instead of shown.
+class WindowHarness {
+public:
+    struct Message {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+    };
+
+    WindowHarness() : library([](int port) { return PortMap::ConfiguredPorts().value(port); }) {}
+
+    static void ClearSettings()
+    {
+        AppSettings settings;
+        settings.remove(QStringLiteral("Ports"));
+        settings.remove(QStringLiteral("Config"));
+    }
+
+    // A new pseudo-terminal standing for COMn.
+    Pty& MapPort(int port)
+    {
+        ptys.push_back(std::make_unique<Pty>());
+        AppSettings().setValue(QStringLiteral("Ports/COM%1").arg(port), ptys.back()->SlavePath());
+        return *ptys.back();
+    }
+
+    frmMain& Create()
+    {
+        window.reset();
+        window = std::make_unique<frmMain>(library, [this](const QString& title, const QString& text,
+                                                           QMessageBox::Icon icon) {
+            messages.push_back({title, text, icon});
+        });
+        return *window;
+    }
+
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    QComboBox* List(const char* name) const { return Find<QComboBox>(name); }
+    QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
+    QString Monitor() const { return Find<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+
+    QStringList Entries(const char* name) const
+    {
+        QStringList entries;
+        for (int i = 0; i < List(name)->count(); ++i)
+            entries << List(name)->itemText(i);
+        return entries;
+    }
+
+    // Chooses a port and a rate in the panel and clicks "打开".
+    void Open(const QString& port, const QString& rate)
+    {
+        List("ComboPort")->setCurrentText(port);
+        List("Combt")->setCurrentText(rate);
+        Button("cmdOpenPort")->click();
+    }
+
+    QtPortLibrary library;
+    std::vector<std::unique_ptr<Pty>> ptys;
+    std::unique_ptr<frmMain> window;
+    std::vector<Message> messages;
+};

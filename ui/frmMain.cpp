@@ -1,0 +1,236 @@
+#include "frmMain.h"
+
+#include "AppSettings.h"
+#include "Maker.h"
+#include "WindowIcon.h"
+#include "ui_frmMain.h"
+
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+const QString frmMain::AppTitle = QStringLiteral("VK35调试软件");
+
+namespace {
+
+const QString MonitorStartText = QStringLiteral("本软件不支持43000波特率\r\n电流电压软件切换\r\n");
+const QString PleaseChoose = QStringLiteral("请选择");
+constexpr int ResponseWaitMs = 300;
+
+// A stored list position: a whole number, else absent (0).
+int StoredPosition(const QSettings& settings, const QString& key)
+{
+    bool ok = false;
+    const int value = settings.value(key, 0).toString().trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+}  // namespace
+
+frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tickCount, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::frmMain>()), m_library(library), ShowMessage(std::move(showMessage))
+{
+    if (!ShowMessage) {
+        ShowMessage = [this](const QString& title, const QString& text, QMessageBox::Icon icon) {
+            QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+            box.exec();
+        };
+    }
+
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("VK35 调试软件 ") + QString::fromUtf8(Maker::WebAddress).toUpper());
+    setWindowIcon(WindowIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    // Lists start with nothing chosen; the editable ones invite a choice.
+    for (QComboBox* list : findChildren<QComboBox*>()) {
+        list->setCurrentIndex(-1);
+        if (list->isEditable())
+            list->setEditText(PleaseChoose);
+    }
+    ui->txtMonitor->setPlainText(MonitorStartText);
+    ui->txtMonitor->setMaximumBlockCount(5000);
+
+    timerPCComm = new QTimer(this);
+    timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(ResponseWaitMs);
+
+    oComm = std::make_unique<cComm>(library, std::move(tickCount));
+    connect(oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
+    // Queued: the message box must not open inside the poll tick that found the loss.
+    connect(oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost, Qt::QueuedConnection);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    connect(ui->cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
+    connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
+    connect(ui->Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+
+    Load();
+}
+
+frmMain::~frmMain()
+{
+    oComm->CloseComm();
+}
+
+void frmMain::Load()
+{
+    AllowMonitor = true;
+    ui->StopBit->setCurrentIndex(0);
+    ui->Parity->setCurrentIndex(0);
+    oComm->InitObject(timerPCComm);
+    SetButtonState();
+
+    std::vector<int> ports;
+    const int count = oComm->GetComPortList(ports);
+    AppSettings settings;
+    settings.beginGroup(QStringLiteral("Config"));
+    if (count <= 0) {
+        ShowMessage(QStringLiteral("警告"), QStringLiteral("未发现串口!"), QMessageBox::Information);
+    } else {
+        FillPortList(ports, count);
+        const int stored = StoredPosition(settings, QStringLiteral("ComPort"));
+        ui->ComboPort->setCurrentIndex(stored >= 0 && stored < ui->ComboPort->count() ? stored : -1);
+    }
+    const int rate = StoredPosition(settings, QStringLiteral("Baudrate"));
+    ui->Combt->setCurrentIndex(rate >= 0 && rate < ui->Combt->count() ? rate : 0);
+}
+
+void frmMain::FillPortList(const std::vector<int>& ports, int count)
+{
+    ui->ComboPort->clear();
+    for (int i = 0; i < count; ++i) {
+        ui->ComboPort->addItem(QStringLiteral("COM%1").arg(ports[i]));
+        ui->ComboPort->setItemData(i, QString::fromStdString(m_library.DeviceName(ports[i])), Qt::ToolTipRole);
+    }
+}
+
+void frmMain::SetButtonState()
+{
+    const bool open = oComm->PortOpen();
+    ui->ComboPort->setEnabled(!open);
+    ui->cmdOpenPort->setEnabled(!open);
+    ui->cmdClosePort->setEnabled(open);
+}
+
+void frmMain::EnableLineSettings(bool enabled)
+{
+    ui->Command1->setEnabled(enabled);
+    ui->Combt->setEnabled(enabled);
+    ui->StopBit->setEnabled(enabled);
+    ui->Parity->setEnabled(enabled);
+}
+
+int frmMain::OpenedPortNumber() const
+{
+    return ui->ComboPort->currentText().mid(3).toInt();
+}
+
+void frmMain::cmdOpenPort_Click()
+{
+    const QString portText = ui->ComboPort->currentText();
+    if (portText.isEmpty())
+        return;
+
+    const int port = OpenedPortNumber();
+    const QString rateText = ui->Combt->currentText();
+    const int status = oComm->OpenComm(port, rateText.toInt(), ui->StopBit->currentIndex(), ui->Parity->currentIndex());
+    SetButtonState();
+
+    AppSettings settings;
+    settings.beginGroup(QStringLiteral("Config"));
+    settings.setValue(QStringLiteral("ComPort"), QString::number(ui->ComboPort->currentIndex()));
+    settings.setValue(QStringLiteral("Baudrate"), QString::number(ui->Combt->currentIndex()));
+
+    if (oComm->PortOpen()) {
+        EnableLineSettings(false);
+        return;
+    }
+    // The panel stays as it was, so another rate or port can be tried at once.
+    const QString reason = status == 3 ? QStringLiteral("PC端不支持波特率 %1").arg(rateText)
+                                       : QStringLiteral("无法打开该串口（%1）").arg(QString::fromStdString(oComm->LastPortError()));
+    ShowMessage(AppTitle, QStringLiteral("%1 打开失败: %2").arg(portText, reason), QMessageBox::Information);
+}
+
+void frmMain::cmdClosePort_Click()
+{
+    oComm->CloseComm();
+    SetButtonState();
+    EnableLineSettings(true);
+}
+
+void frmMain::oComm_PortLost()
+{
+    SetButtonState();
+    EnableLineSettings(true);
+    const QString text = QStringLiteral("串口 %1 已断开，已关闭该串口").arg(ui->ComboPort->currentText());
+    AppendMonitor(text);
+    ShowMessage(AppTitle, text, QMessageBox::Information);
+}
+
+void frmMain::Command23_Click()
+{
+    ui->txtMonitor->setPlainText(QStringLiteral(" "));
+}
+
+void frmMain::SendCommand(const QString& text)
+{
+    const auto bytes = Module1::HexTextToBytes(text.toStdString());
+    if (!bytes) {
+        ShowMessage(AppTitle, QStringLiteral("命令格式错误，未发送: %1").arg(text), QMessageBox::Information);
+        return;
+    }
+    const Module1::Bytes frame = Module1::AppendCrc(*bytes);
+    if (!oComm->PortOpen()) {
+        ShowMessage(AppTitle, QStringLiteral("串口未打开!"), QMessageBox::Information);
+        return;
+    }
+    oComm->SendData(frame);
+    if (AllowMonitor)
+        AppendMonitor(QStringLiteral("发送: \r\n") + QString::fromStdString(Module1::BytesToHexText(frame)));
+}
+
+void frmMain::AppendMonitor(const QString& text)
+{
+    QTextCursor cursor = ui->txtMonitor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text + QStringLiteral("\r\n"));
+    ui->txtMonitor->setTextCursor(cursor);
+    ui->txtMonitor->ensureCursorVisible();
+}
+
+void frmMain::oComm_OnComm()
+{
+    if (PendingRequest == -1)
+        return;
+    Timer1->stop();
+    Timer1->start();
+}
+
+void frmMain::Timer1_Timer()
+{
+    Timer1->stop();
+    if (PendingRequest != -1)
+        HandleResponse();
+}
+
+void frmMain::HandleResponse()
+{
+    if (PendingRequest == -1)
+        return;
+    RecvFrame = oComm->GetData();
+    if (RecvFrame.size() < 2)
+        return;
+    if (!Module1::CheckFrameCrc(RecvFrame, static_cast<int>(RecvFrame.size())))
+        return;
+    if (const auto decoder = ReplyDecoders.find(PendingRequest); decoder != ReplyDecoders.end())
+        decoder->second(RecvFrame);
+    if (AllowMonitor)
+        AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(RecvFrame)));
+}

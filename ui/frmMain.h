@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Module1.h"
+#include "PortLibrary.h"
+#include "TickCount.h"
+#include "cComm.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTimer;
+namespace Ui {
+class frmMain;
+}
+
+// The tool's working window: the port panel, the command buttons, the value boxes and
+// the traffic monitor, with the command cycle that sends a request and handles its reply.
+class frmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    // Every message box of the window goes through here; tests put a recorder in its place.
+    using MessageBoxFn = std::function<void(const QString& title, const QString& text, QMessageBox::Icon icon)>;
+
+    static const QString AppTitle;
+
+    // Loading happens here: the port list is filled and the saved port and rate restored.
+    explicit frmMain(PortLibrary& library, MessageBoxFn showMessage = {}, TickSource tickCount = GetTickCount,
+                     QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Sent and received frames are written to the monitor while this is true.
+    bool AllowMonitor = false;
+    // The kind of reply expected; -1 while an auto-detection owns the line.
+    int PendingRequest = 0;
+
+    // Sends one request written as hex text, with its CRC appended, and logs it.
+    void SendCommand(const QString& text);
+    void AppendMonitor(const QString& text);
+    // Takes what has been received, drops it unless it is a frame, decodes and logs it.
+    void HandleResponse();
+    void SetButtonState();
+
+private:
+    void Load();
+    void cmdOpenPort_Click();
+    void cmdClosePort_Click();
+    void Command23_Click();
+    void oComm_OnComm();
+    void oComm_PortLost();
+    void Timer1_Timer();
+
+    void EnableLineSettings(bool enabled);
+    void FillPortList(const std::vector<int>& ports, int count);
+    int OpenedPortNumber() const;
+
+    std::unique_ptr<Ui::frmMain> ui;
+    PortLibrary& m_library;
+    MessageBoxFn ShowMessage;
+    QTimer* timerPCComm = nullptr;
+    QTimer* Timer1 = nullptr;
+    std::unique_ptr<cComm> oComm;
+    Module1::Bytes RecvFrame;
+    // What each kind of reply does to the window; kinds without an entry decode nothing.
+    std::map<int, std::function<void(const Module1::Bytes&)>> ReplyDecoders;
+};
