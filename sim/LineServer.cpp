@@ -1,0 +1,131 @@
+#include "LineServer.h"
+
+#include "SteadyTime.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace Vk35Sim {
+
+namespace {
+
+// The module's pause between the end of a request and the start of its reply.
+constexpr auto Turnaround = std::chrono::milliseconds(3);
+
+}  // namespace
+
+LineServer::LineServer(Module& module, PseudoTerminal& terminal, const StopSignals& stop, ServeOptions options)
+    : m_module(module), m_terminal(terminal), m_stop(stop), m_options(options)
+{
+}
+
+void LineServer::Run()
+{
+    Module1::Bytes request;
+    Clock::time_point firstByte;
+    Clock::time_point lastByte;
+    while (true) {
+        std::optional<Clock::time_point> end;
+        if (!request.empty())
+            end = FrameEnd(request.size(), firstByte, lastByte);
+        const Wake wake = Wait(true, end);
+        if (wake == Wake::Stop)
+            return;
+        if (wake == Wake::Input) {
+            const Module1::Bytes bytes = m_terminal.ReadAvailable();
+            if (bytes.empty())
+                continue;
+            lastByte = Clock::now();
+            if (request.empty())
+                firstByte = lastByte;
+            request.insert(request.end(), bytes.begin(), bytes.end());
+            continue;
+        }
+        Answer(request);
+        request.clear();
+    }
+}
+
+LineServer::Wake LineServer::Wait(bool forInput, std::optional<Clock::time_point> deadline) const
+{
+    while (!m_stop.Requested()) {
+        timespec timeout{};
+        if (deadline) {
+            const auto left = std::max(Clock::duration::zero(), *deadline - Clock::now());
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+            timeout.tv_sec = static_cast<time_t>(seconds.count());
+            timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
+        }
+        pollfd master{m_terminal.MasterFd(), POLLIN, 0};
+        const int ready = ppoll(&master, forInput ? 1 : 0, deadline ? &timeout : nullptr, &m_stop.WaitMask());
+        if (ready > 0)
+            return Wake::Input;
+        if (ready == 0)
+            return Wake::Deadline;
+        if (errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "ppoll");
+    }
+    return Wake::Stop;
+}
+
+LineServer::Clock::time_point LineServer::FrameEnd(std::size_t bytes, Clock::time_point first,
+                                                   Clock::time_point last) const
+{
+    // A pseudo-terminal delivers a request at once; paced, the module hears its last byte
+    // only when the request's own time on the wire has passed.
+    const LineSettings& line = m_module.ActiveLine();
+    auto lastHeard = last;
+    if (m_options.pacing)
+        lastHeard = std::max(last, first + std::chrono::duration_cast<Clock::duration>(WireTime(line, bytes)));
+    return lastHeard + std::chrono::duration_cast<Clock::duration>(FrameGap(line));
+}
+
+void LineServer::Answer(const Module1::Bytes& request)
+{
+    // A restart or reset changes the settings only after its echo, which goes out with these.
+    const LineSettings line = m_module.ActiveLine();
+    const auto lineRate = m_terminal.LineRate();
+    if (lineRate != BaudRate(line)) {
+        Log("rx", request, "(the line is not at the module's baud rate: no reply)");
+        return;
+    }
+    Log("rx", request);
+    if (const auto reply = m_module.Serve(request, SteadyNow()))
+        Send(*reply, line);
+}
+
+void LineServer::Send(const Module1::Bytes& reply, const LineSettings& line)
+{
+    if (!m_options.pacing) {
+        m_terminal.Write(reply);
+        Log("tx", reply);
+        return;
+    }
+    // Each byte reaches the far side once its last stop bit is on the wire.
+    const auto start = Clock::now() + Turnaround;
+    const auto perByte = std::chrono::duration_cast<Clock::duration>(CharacterTime(line));
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        if (Wait(false, start + perByte * static_cast<int>(i + 1)) == Wake::Stop)
+            return;
+        // A port closed or moved to another rate in the middle would not hear the rest.
+        if (m_terminal.LineRate() != BaudRate(line)) {
+            Log("tx", reply, "(the line left the module's baud rate: rest of the reply dropped)");
+            return;
+        }
+        m_terminal.Write({reply[i]});
+    }
+    Log("tx", reply);
+}
+
+void LineServer::Log(const char* direction, const Module1::Bytes& frame, const char* note) const
+{
+    if (!m_options.log)
+        return;
+    std::fprintf(stderr, "%s %s%s%s\n", direction, Module1::BytesToHexText(frame).c_str(), *note ? " " : "", note);
+}
+
+}  // namespace Vk35Sim

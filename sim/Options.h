@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Module.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vk35Sim {
+
+struct Options {
+    ModuleSetup module;
+    std::string linkPath;
+    bool pacing = true;
+    bool quiet = false;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    std::optional<Options> options;
+    std::string error;  // why there are none
+};
+
+// The command line without the program's name.
+ParsedOptions ParseOptions(const std::vector<std::string_view>& args);
+
+// The one-line usage, for a command line that went wrong.
+std::string Synopsis();
+
+std::string HelpText();
+
+}  // namespace Vk35Sim
