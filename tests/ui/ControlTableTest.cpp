@@ -19,17 +19,18 @@
 #include <memory>
 #include <vector>
 
-#include "ui_frmMain.h"
+#include "TempSettings.h"
+#include "WindowHarness.h"
 
 namespace {
 
-std::unique_ptr<QWidget> CreateWindowUnderTest()
+// The real window, loaded with one port so that no message box interrupts the load.
+std::unique_ptr<WindowHarness> CreateWindowUnderTest()
 {
-    auto window = std::make_unique<QWidget>();
-    // The form object only wires up the widgets; they belong to the window.
-    Ui::frmMain form;
-    form.setupUi(window.get());
-    return window;
+    auto harness = std::make_unique<WindowHarness>();
+    harness->MapPort(1);
+    harness->Create();
+    return harness;
 }
 
 enum Flag : unsigned {
@@ -203,13 +204,14 @@ class ControlTableTest : public QObject {
 private slots:
     void initTestCase()
     {
-        window = CreateWindowUnderTest();
+        harness = CreateWindowUnderTest();
+        window = harness->window.get();
         // Fonts and colours given by style rules reach the widgets only once
         // the window has been polished.
         window->ensurePolished();
     }
 
-    void cleanupTestCase() { window.reset(); }
+    void cleanupTestCase() { harness.reset(); }
 
     void windowHasItsSizeAndFont()
     {
@@ -335,7 +337,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QWidget> window;
+    TempSettings settings;
+    std::unique_ptr<WindowHarness> harness;
+    QWidget* window = nullptr;
 };
 
 QTEST_MAIN(ControlTableTest)
