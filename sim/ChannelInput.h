@@ -1,14 +1,11 @@
 #pragma once
 
 #include "InputTypes.h"
+#include "SimTime.h"
 
-#include <chrono>
 #include <cstdint>
 
 namespace Vk35Sim {
-
-// Time on the module's clock: milliseconds since any fixed origin the caller chooses.
-using SimTime = std::chrono::milliseconds;
 
 // What is wired to one channel: a signal somewhere in the analog type's span, or a fault.
 struct ChannelInput {

@@ -21,7 +21,7 @@ struct ModuleSetup {
     std::array<std::optional<ChannelInput>, Registers::ChannelCount> fixedInputs{};
 };
 
-// The module's configuration registers, each as last written.
+// One channel's configuration registers, each as last written.
 struct ChannelConfig {
     AnalogType analogType = FourToTwentyMilliamps;
     std::int16_t upperLimit = 1000;

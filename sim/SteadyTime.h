@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelInput.h"
+#include "SimTime.h"
 
 #include <chrono>
 
