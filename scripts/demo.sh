@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the tool with COM1 answering as a VK35 module:
-# the simulator vk35-sim (station 1, 9600 baud, 8 N 1) on a pseudo-terminal. The port map
-# lives in a settings folder of the demo's own, so the user's own settings stay untouched.
+# Installs what is needed, builds, and starts the tool with COM1 answering as a VK35
+# module (the simulator vk35-sim on a pseudo-terminal).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -11,30 +10,4 @@ build="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 
-demo="$(mktemp -d)"
-sim_pid=""
-stop_demo() {
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-    fi
-    rm -rf "$demo"
-}
-trap stop_demo EXIT
-trap 'exit 130' INT TERM
-
-# The simulator's first line is its device; its log of requests and replies stays on this terminal.
-"$build/sim/vk35-sim" --baud 9600 --address 1 --link "$demo/vk35-com1" >"$demo/sim-device" &
-sim_pid=$!
-for _ in $(seq 100); do
-    grep -q . "$demo/sim-device" 2>/dev/null && break
-    kill -0 "$sim_pid" 2>/dev/null || { echo "vk35-sim did not start" >&2; exit 1; }
-    sleep 0.1
-done
-grep -q . "$demo/sim-device" || { echo "vk35-sim printed no device" >&2; exit 1; }
-echo "COM1 is the simulated module on $(head -n 1 "$demo/sim-device") (linked at $demo/vk35-com1)"
-
-mkdir -p "$demo/vk35tool"
-printf '[Ports]\nCOM1=%s\n' "$demo/vk35-com1" >"$demo/vk35tool/vk35tool.conf"
-
-XDG_CONFIG_HOME="$demo" "$build/app/vk35tool"
+exec "$root/scripts/with-sim.sh" "$build" "$build/app/vk35tool"
