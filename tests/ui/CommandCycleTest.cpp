@@ -68,21 +68,21 @@ private slots:
         QCOMPARE(Lines(h->Monitor()).mid(4), (QStringList{"接收: ", "01 03 02 00 FA 38 07", ""}));
     }
 
-    void aReplyWithAWrongCrcLeavesNoTrace()
+    void whatIsNoFrameLeavesNoTrace_data()
     {
+        QTest::addColumn<QByteArray>("received");
+        QTest::newRow("wrong CRC") << QByteArray::fromHex("01030200FA3808");
+        QTest::newRow("one byte") << QByteArray::fromHex("01");
+        QTest::newRow("two replies run together") << ReplyCh1 + ReplyCh1;
+    }
+
+    void whatIsNoFrameLeavesNoTrace()
+    {
+        QFETCH(QByteArray, received);
         h->Open("COM1", "9600");
         h->window->SendCommand("01 03 00 28 00 01");
         const QString before = h->Monitor();
-        line->Write(QByteArray::fromHex("01030200FA3808"));
-        WaitForResponseHandling();
-        QCOMPARE(h->Monitor(), before);
-    }
-
-    void aLoneByteIsNotAReply()
-    {
-        h->Open("COM1", "9600");
-        const QString before = h->Monitor();
-        line->Write(QByteArray::fromHex("01"));
+        line->Write(received);
         WaitForResponseHandling();
         QCOMPARE(h->Monitor(), before);
     }
