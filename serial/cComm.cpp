@@ -86,7 +86,7 @@ bool cComm::ApplyLineSettings()
         return false;
 
     // Three character times, but never under 100 ms.
-    const long baud = CurrentBaud();
+    const long baud = m_library.sio_getbaud(Port);
     long t = baud > 0 ? std::lround(std::nearbyint(1000.0 / static_cast<double>(baud))) : 0;
     if (t <= 0)
         t = 1;
@@ -101,18 +101,13 @@ void cComm::CloseComm()
     m_PortOpen = false;
 }
 
-long cComm::CurrentBaud()
-{
-    return m_library.sio_getbaud(Port);
-}
-
 void cComm::SendData(const Module1::Bytes& arrData)
 {
     unsigned long keptTimeout = 0;
     m_library.sio_GetWriteTimeouts(Port, keptTimeout);
 
     // Time for 256 characters, twice over: long enough for any frame at this rate.
-    const long baud = CurrentBaud();
+    const long baud = m_library.sio_getbaud(Port);
     double t = baud > 0 ? 1000.0 / static_cast<double>(baud) : 1.0;
     if (t < 1)
         t = 1;

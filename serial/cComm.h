@@ -58,7 +58,6 @@ signals:
 
 private:
     bool ApplyLineSettings();
-    long CurrentBaud();
 
     PortLibrary& m_library;
     TickSource m_tickCount;

@@ -127,7 +127,7 @@ void frmMain::EnableLineSettings(bool enabled)
     ui->Parity->setEnabled(enabled);
 }
 
-int frmMain::OpenedPortNumber() const
+int frmMain::ChosenPortNumber() const
 {
     return ui->ComboPort->currentText().mid(3).toInt();
 }
@@ -138,7 +138,7 @@ void frmMain::cmdOpenPort_Click()
     if (portText.isEmpty())
         return;
 
-    const int port = OpenedPortNumber();
+    const int port = ChosenPortNumber();
     const QString rateText = ui->Combt->currentText();
     const int status = oComm->OpenComm(port, rateText.toInt(), ui->StopBit->currentIndex(), ui->Parity->currentIndex());
     SetButtonState();

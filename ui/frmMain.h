@@ -56,7 +56,7 @@ private:
 
     void EnableLineSettings(bool enabled);
     void FillPortList(const std::vector<int>& ports, int count);
-    int OpenedPortNumber() const;
+    int ChosenPortNumber() const;
 
     std::unique_ptr<Ui::frmMain> ui;
     PortLibrary& m_library;
