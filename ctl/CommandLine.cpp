@@ -1,0 +1,325 @@
+#include "CommandLine.h"
+
+#include "RegisterMap.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Vk35Ctl {
+
+namespace {
+
+enum class Takes { Flag, Value };
+
+struct OptionSpec {
+    std::string_view name;
+    Takes takes;
+};
+
+struct CommandSpec {
+    std::string_view name;
+    std::size_t fewestOperands;
+    std::size_t mostOperands;
+    std::vector<OptionSpec> options;
+    std::string_view help;
+};
+
+constexpr std::string_view LineOptionsHelp =
+    "Line options (anywhere on the line):\n"
+    "  --baud RATE      the module's baud rate: 300, 600, 1200, 2400, 4800, 9600, 19200,\n"
+    "                   38400, 43000, 56000, 57600 or 115200 (default 9600)\n"
+    "  --stop 1|2       stop bits (default 1)\n"
+    "  --parity P       none, odd or even (default none)\n"
+    "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n";
+
+const std::vector<OptionSpec> LineOptions{
+    {"--baud", Takes::Value}, {"--stop", Takes::Value}, {"--parity", Takes::Value}, {"--address", Takes::Value}};
+
+std::vector<OptionSpec> WithLineOptions(std::vector<OptionSpec> options)
+{
+    options.insert(options.end(), LineOptions.begin(), LineOptions.end());
+    return options;
+}
+
+const std::vector<CommandSpec>& Commands()
+{
+    static const std::vector<CommandSpec> commands{
+        {"ports", 0, 0, {},
+         "Usage: vk35ctl ports\n"
+         "\n"
+         "Lists the COM numbers and the device behind each, as the window names them.\n"},
+        {"scan", 0, 0,
+         {{"--ports", Takes::Value}, {"--rates", Takes::Value}, {"--addresses", Takes::Value},
+          {"--stop", Takes::Value}, {"--parity", Takes::Value}, {"--json", Takes::Flag}},
+         "Usage: vk35ctl scan [--ports 1-16] [--rates 300,...,115200] [--addresses LIST]\n"
+         "                    [--stop 1|2] [--parity none|odd|even] [--json]\n"
+         "\n"
+         "Finds modules on every port at once. At each rate a module counts only when a reply\n"
+         "with a right CRC comes back: first a read at station 0, which a module answers\n"
+         "whatever its own address, then of its station address register. With --addresses\n"
+         "the stations are asked one by one, for a bus that holds several modules. A port\n"
+         "stops at the first rate where something answers.\n"
+         "\n"
+         "  --ports LIST      COM numbers, such as 1-16 or 1,3,5-8 (default 1-16)\n"
+         "  --rates LIST      baud rates, comma separated (default all twelve of the module's)\n"
+         "  --addresses LIST  stations 1 to 255 to ask one by one, such as 1-247\n"
+         "  --stop, --parity  line settings to search with (default 1 stop bit, no parity)\n"
+         "  --json            print the modules found as JSON\n"},
+        {"save", 1, 1, WithLineOptions({{"-o", Takes::Value}}),
+         "Usage: vk35ctl save COMn -o FILE [line options]\n"
+         "\n"
+         "Reads the module's whole configuration and writes it, with its ID and the time, to\n"
+         "FILE as JSON (the format is in the README).\n"},
+        {"apply", 2, 2, WithLineOptions({{"--dry-run", Takes::Flag}}),
+         "Usage: vk35ctl apply COMn FILE [--dry-run] [line options]\n"
+         "\n"
+         "Writes to the module what differs from FILE, reads every written register back and\n"
+         "prints what changed. Communication settings go last, followed by a restart, a\n"
+         "re-open at the new settings and a read that confirms them. The line options name\n"
+         "the settings the module runs before the change.\n"
+         "\n"
+         "  --dry-run  print what would change and write nothing\n"},
+        {"diff", 2, 2, WithLineOptions({}),
+         "Usage: vk35ctl diff A B [line options]\n"
+         "\n"
+         "A and B are each a saved file or a module (COMn). Prints the configuration\n"
+         "registers that differ; the ID and the time are a record, not configuration.\n"
+         "The line options apply to the modules. Exit status 0 when nothing differs.\n"},
+    };
+    return commands;
+}
+
+const CommandSpec* FindCommand(std::string_view name)
+{
+    const auto& commands = Commands();
+    const auto found = std::find_if(commands.begin(), commands.end(), [&](const auto& c) { return c.name == name; });
+    return found == commands.end() ? nullptr : &*found;
+}
+
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+// Applies a line option; the error text, empty when the value is taken.
+std::string ApplyLineOption(Invocation& run, std::string_view name, std::string_view value)
+{
+    if (name == "--baud") {
+        const auto rates = RateList(value);
+        if (!rates || rates->size() != 1)
+            return "--baud takes one of the module's rates: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, "
+                   "43000, 56000, 57600, 115200";
+        run.line.baud = rates->front();
+    } else if (name == "--stop") {
+        if (value == "1" || value == "1.0")
+            run.line.stopBits = 1;
+        else if (value == "2" || value == "2.0")
+            run.line.stopBits = 2;
+        else if (value == "1.5")
+            return "--stop 1.5: a computer's serial port cannot send 1.5 stop bits; use 1 or 2";
+        else
+            return "--stop takes 1 or 2";
+    } else if (name == "--parity") {
+        const std::string parity = Lower(value);
+        if (parity == "none" || parity == "n")
+            run.line.parity = 'N';
+        else if (parity == "odd" || parity == "o")
+            run.line.parity = 'O';
+        else if (parity == "even" || parity == "e")
+            run.line.parity = 'E';
+        else
+            return "--parity takes none, odd or even";
+    } else if (name == "--address") {
+        const auto station = WholeNumber<int>(value);
+        if (!station || *station < 0 || *station > 255)
+            return "--address takes a station address 0 to 255";
+        run.station = static_cast<std::uint8_t>(*station);
+    }
+    return {};
+}
+
+// The error text for an option's value that cannot be right, empty when it may be.
+std::string CheckValue(std::string_view name, std::string_view value)
+{
+    if (name == "--ports" && !NumberList(value, 1, 100))
+        return "--ports takes COM numbers 1 to 100, such as 1-16 or 1,3,5-8";
+    if (name == "--addresses" && !NumberList(value, 1, 255))
+        return "--addresses takes stations 1 to 255, such as 1-247";
+    if (name == "--rates" && !RateList(value))
+        return "--rates takes the module's rates, comma separated: 300, 600, 1200, 2400, 4800, 9600, 19200, "
+               "38400, 43000, 56000, 57600, 115200";
+    if (name == "--interval") {
+        const auto seconds = WholeNumber<double>(value);
+        if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 86400)
+            return "--interval takes seconds, 0 to 86400";
+    }
+    if (name == "--count") {
+        const auto count = WholeNumber<long>(value);
+        if (!count || *count < 1)
+            return "--count takes a number of readings, 1 or more";
+    }
+    return {};
+}
+
+std::string CheckOperands(const Invocation& run)
+{
+    const auto portOperand = [](std::string_view text) { return PortNumber(text).has_value(); };
+    if (run.command == "save" && !run.Has("-o"))
+        return "save needs -o FILE";
+    if (run.command != "diff" && !run.operands.empty() && !portOperand(run.operands[0]))
+        return run.command + ": the module is named COM1 to COM100, not " + run.operands[0];
+    return {};
+}
+
+}  // namespace
+
+std::string Invocation::Value(std::string_view option) const
+{
+    const auto found = options.find(option);
+    return found == options.end() ? std::string() : found->second;
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
+{
+    Invocation run;
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        run.help = true;
+        if (args.size() > 1 && FindCommand(args[1]))
+            run.command = args[1];
+        return {run, {}};
+    }
+    const CommandSpec* command = FindCommand(args[0]);
+    if (!command)
+        return {std::nullopt, "unknown command " + std::string(args[0])};
+    run.command = command->name;
+
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            run.help = true;
+            continue;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            run.operands.emplace_back(arg);
+            continue;
+        }
+        const auto option = std::find_if(command->options.begin(), command->options.end(),
+                                         [&](const OptionSpec& o) { return o.name == arg; });
+        if (option == command->options.end())
+            return {std::nullopt, run.command + " has no option " + std::string(arg)};
+        std::string value;
+        if (option->takes == Takes::Value) {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return {std::nullopt, std::string(arg) + " needs a value"};
+            value = args[++i];
+        }
+        if (std::string error = ApplyLineOption(run, arg, value); !error.empty())
+            return {std::nullopt, error};
+        if (std::string error = CheckValue(arg, value); !error.empty())
+            return {std::nullopt, error};
+        run.options[std::string(arg)] = value;
+    }
+    if (run.help)
+        return {run, {}};
+    if (run.operands.size() < command->fewestOperands)
+        return {std::nullopt, run.command + " needs more: see vk35ctl " + run.command + " --help"};
+    if (run.operands.size() > command->mostOperands)
+        return {std::nullopt, run.command + ": too many arguments from " + run.operands[command->mostOperands]};
+    if (std::string error = CheckOperands(run); !error.empty())
+        return {std::nullopt, error};
+    return {run, {}};
+}
+
+std::string HelpText(std::string_view command)
+{
+    if (const CommandSpec* spec = FindCommand(command)) {
+        const bool talks = std::any_of(spec->options.begin(), spec->options.end(),
+                                       [](const OptionSpec& o) { return o.name == "--address"; });
+        return std::string(spec->help) + (talks ? "\n" + std::string(LineOptionsHelp) : std::string());
+    }
+    return "Usage: vk35ctl COMMAND [ARGUMENTS] [OPTIONS]\n"
+           "\n"
+           "The command-line companion of the VK35 commissioning tool. A module is named by its\n"
+           "COM number, as in the window.\n"
+           "\n"
+           "Commands:\n"
+           "  ports                     the COM numbers and the device behind each\n"
+           "  scan                      find modules on many ports at once\n"
+           "  save COMn -o FILE         the module's configuration to a file\n"
+           "  apply COMn FILE           write a saved configuration to a module\n"
+           "  diff A B                  compare two configurations (files or modules)\n"
+           "\n"
+           "vk35ctl COMMAND --help tells more.\n"
+           "\n"
+           + std::string(LineOptionsHelp)
+           + "\n"
+             "Exit status: 0 done, 1 verification failed or differences found, 2 usage,\n"
+             "3 communication failure.\n";
+}
+
+std::optional<int> PortNumber(std::string_view text)
+{
+    if (text.size() < 4 || Lower(text.substr(0, 3)) != "com")
+        return std::nullopt;
+    const auto number = WholeNumber<int>(text.substr(3));
+    if (!number || *number < 1 || *number > 100)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<std::vector<int>> NumberList(std::string_view text, int low, int high)
+{
+    std::vector<int> numbers;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const std::string_view piece = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const auto dash = piece.find('-');
+        const auto first = WholeNumber<int>(piece.substr(0, dash));
+        const auto last = dash == std::string_view::npos ? first : WholeNumber<int>(piece.substr(dash + 1));
+        if (!first || !last || *first < low || *last > high || *first > *last)
+            return std::nullopt;
+        for (int n = *first; n <= *last; ++n)
+            if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+                numbers.push_back(n);
+        if (comma != std::string_view::npos && text.empty())
+            return std::nullopt;
+    }
+    if (numbers.empty())
+        return std::nullopt;
+    return numbers;
+}
+
+std::optional<std::vector<unsigned>> RateList(std::string_view text)
+{
+    std::vector<unsigned> rates;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const std::string_view piece = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const auto& known = RegisterMap::ModuleBaudRates;
+        if (std::find(known.begin(), known.end(), piece) == known.end())
+            return std::nullopt;
+        rates.push_back(*WholeNumber<unsigned>(piece));
+        if (comma != std::string_view::npos && text.empty())
+            return std::nullopt;
+    }
+    if (rates.empty())
+        return std::nullopt;
+    return rates;
+}
+
+}  // namespace Vk35Ctl

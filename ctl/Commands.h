@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "ModbusMaster.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace Vk35Ctl {
+
+// What every command is given: a way to make masters (a search needs one for each port)
+// and where to write.
+struct Context {
+    std::function<std::unique_ptr<ModbusMaster>()> newMaster;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Each returns the program's exit status.
+int RunPorts(const Invocation& run, Context& context);
+int RunScan(const Invocation& run, Context& context);
+int RunSave(const Invocation& run, Context& context);
+int RunApply(const Invocation& run, Context& context);
+int RunDiff(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl

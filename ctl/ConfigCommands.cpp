@@ -1,0 +1,140 @@
+#include "Commands.h"
+
+#include "ConfigFile.h"
+#include "ConfigTransfer.h"
+#include "ExitCodes.h"
+#include "ModuleOpening.h"
+
+#include <QDateTime>
+
+namespace Vk35Ctl {
+
+namespace {
+
+// A configuration from a module or a file, as a command line names it.
+struct Source {
+    std::optional<ModuleConfig> config;
+    int failure = ExitCode::Done;
+};
+
+Source ReadModule(const std::string& portText, const Invocation& run, Context& context)
+{
+    const auto address = AddressOf(portText, run, context);
+    if (!address)
+        return {std::nullopt, ExitCode::Communication};
+    auto master = context.newMaster();
+    ModuleLink link(*master, *address);
+    if (const std::string why = link.Open(); !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return {std::nullopt, ExitCode::Communication};
+    }
+    auto config = ReadConfig(link);
+    if (!config) {
+        context.err << "vk35ctl: " << link.LastError() << "\n";
+        return {std::nullopt, ExitCode::Communication};
+    }
+    return {std::move(config), ExitCode::Done};
+}
+
+Source ReadFile(const std::string& path, Context& context)
+{
+    LoadedConfig loaded = LoadConfig(QString::fromStdString(path));
+    if (!loaded.config) {
+        context.err << "vk35ctl: " << loaded.error << "\n";
+        return {std::nullopt, ExitCode::Usage};
+    }
+    return {std::move(loaded.config), ExitCode::Done};
+}
+
+Source ReadSource(const std::string& operand, const Invocation& run, Context& context)
+{
+    return PortNumber(operand) ? ReadModule(operand, run, context) : ReadFile(operand, context);
+}
+
+}  // namespace
+
+int RunSave(const Invocation& run, Context& context)
+{
+    Source source = ReadModule(run.operands[0], run, context);
+    if (!source.config)
+        return source.failure;
+    source.config->savedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    const std::string path = run.Value("-o");
+    if (const std::string why = SaveConfig(*source.config, QString::fromStdString(path)); !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Usage;
+    }
+    context.out << "saved the configuration of " << run.operands[0] << " (ID " << *source.config->id << ") to "
+                << path << "\n";
+    return ExitCode::Done;
+}
+
+int RunDiff(const Invocation& run, Context& context)
+{
+    const Source a = ReadSource(run.operands[0], run, context);
+    if (!a.config)
+        return a.failure;
+    const Source b = ReadSource(run.operands[1], run, context);
+    if (!b.config)
+        return b.failure;
+    const std::vector<Difference> differences = Differences(*a.config, *b.config);
+    for (const Difference& difference : differences)
+        context.out << DifferenceText(difference) << "\n";
+    if (differences.empty()) {
+        context.out << "no differences\n";
+        return ExitCode::Done;
+    }
+    context.out << differences.size() << " registers differ\n";
+    return ExitCode::Differs;
+}
+
+int RunApply(const Invocation& run, Context& context)
+{
+    LoadedConfig loaded = LoadConfig(QString::fromStdString(run.operands[1]));
+    if (!loaded.config) {
+        context.err << "vk35ctl: " << loaded.error << "\n";
+        return ExitCode::Usage;
+    }
+    if (!loaded.refusals.empty()) {
+        for (const std::string& refusal : loaded.refusals)
+            context.err << "vk35ctl: refused " << refusal << "\n";
+        context.err << "vk35ctl: nothing written\n";
+        return ExitCode::Differs;
+    }
+    const auto address = AddressOf(run.operands[0], run, context);
+    if (!address)
+        return ExitCode::Communication;
+    auto master = context.newMaster();
+    ModuleLink link(*master, *address);
+    if (const std::string why = link.Open(); !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Communication;
+    }
+    const auto current = ReadConfig(link);
+    if (!current) {
+        context.err << "vk35ctl: " << link.LastError() << "\n";
+        return ExitCode::Communication;
+    }
+    if (run.Has("--dry-run")) {
+        const std::vector<Difference> differences = Differences(*current, *loaded.config);
+        for (const Difference& difference : differences)
+            context.out << "would change " << DifferenceText(difference) << "\n";
+        context.out << (differences.empty() ? "nothing to change" : "nothing written (dry run)") << "\n";
+        return ExitCode::Done;
+    }
+    const ApplyReport report = ApplyConfig(link, *current, *loaded.config, [&](const std::string& line) {
+        context.out << line << std::endl;
+    });
+    if (!report.silence.empty()) {
+        context.err << "vk35ctl: " << report.silence << "\n"
+                    << "vk35ctl: the module fell silent; written and read back before that: "
+                    << report.changed.size() << " (listed above)\n";
+    } else if (report.changed.empty() && report.failed.empty()) {
+        context.out << "nothing to change\n";
+    } else {
+        context.out << report.changed.size() << " changed, " << report.failed.size() << " did not take\n";
+    }
+    return report.ExitCode();
+}
+
+}  // namespace Vk35Ctl

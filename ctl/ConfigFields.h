@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vk35Ctl {
+
+// How a configuration register's 16 bits are to be read.
+enum class Shape {
+    Station,     // station address 1 to 255
+    BaudRate,    // position in the module's rate list
+    StopBits,    // position of "1.0", "1.5", "2.0"
+    Parity,      // position of "NONE", "ODD", "EVEN"
+    SensorType,  // a code of the sensor type table
+    AnalogType,  // a code of the analog type table
+    Enable,      // 0 "关闭", 1 "开启"
+    Limit,       // signed tenths
+    Calibration, // signed tenths, -12.8 to 12.7
+};
+
+// One register of the module's configuration.
+struct ConfigField {
+    std::string name;        // as the saved file and the messages name it: "CH3 upper_limit_tenths"
+    std::string key;         // the file's key: "upper_limit_tenths"
+    int channel;             // 0 to 7, or -1 for a module-wide register
+    std::uint16_t reg;
+    Shape shape;
+    bool communication;      // takes effect only at the next restart
+};
+
+// Every configuration register, in the order they are written: the channels' and the sensor
+// type first, then the communication settings, the station address last of all, so the
+// module stays reachable at its old settings until the restart.
+const std::vector<ConfigField>& ConfigFields();
+
+// The range of values the module takes for a field, for the user: "1 to 255".
+std::string RangeText(Shape shape);
+
+// True when the module takes this register value for the field.
+bool InRange(Shape shape, std::uint16_t value);
+
+// True for the shapes a number stands for in a file: station, limits, calibration.
+bool IsNumber(Shape shape);
+
+// The register value as the window shows it: 9600, "1.0", "NONE", "PT100", "4~20mA", "开启",
+// -125 (tenths). A value outside the field's range shows as its raw number.
+std::string ValueText(Shape shape, std::uint16_t value);
+
+// For the shapes shown as texts ("1.0", "NONE", "PT100", "4~20mA", "开启", and the rates):
+// the register value that ValueText shows as `text`.
+std::optional<std::uint16_t> ValueOfText(Shape shape, std::string_view text);
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ModuleConfig.h"
+#include "ModuleLink.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vk35Ctl {
+
+// Reads the module's whole configuration and its ID; nothing when an exchange failed
+// (the link tells which).
+std::optional<ModuleConfig> ReadConfig(ModuleLink& link);
+
+struct ApplyReport {
+    std::vector<std::string> changed;  // what took, as read back
+    std::vector<std::string> failed;   // what the module refused or did not keep
+    std::string silence;               // the exchange that got no usable reply, when one did not
+
+    int ExitCode() const;
+};
+
+// Writes what differs between `current` (as read from the module) and `wanted`, reads each
+// written register back, and calls `progress` with each line of the report as it happens.
+// Communication settings go last; when they change, the module is restarted, the link
+// re-opened at the new settings and the settings read there to confirm them.
+ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,
+                        const std::function<void(const std::string&)>& progress);
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ModbusMaster.h"
+
+#include <modbus.h>
+
+namespace Vk35Ctl {
+
+// The master over libmodbus. libmodbus takes a reply as soon as the frame's own length has
+// arrived, asks nothing of an event loop, and reads at station 0 like any other station.
+class LibModbusMaster : public ModbusMaster {
+public:
+    LibModbusMaster() = default;
+    ~LibModbusMaster() override;
+    LibModbusMaster(const LibModbusMaster&) = delete;
+    LibModbusMaster& operator=(const LibModbusMaster&) = delete;
+
+    std::string Open(const std::string& device, const Line& line) override;
+    void Close() override;
+    Outcome Read(std::uint8_t station, std::uint8_t function, std::uint16_t first, std::uint16_t count,
+                 std::vector<std::uint16_t>& values) override;
+    Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
+
+private:
+    Outcome Failed();
+
+    modbus_t* m_context = nullptr;
+    Line m_line;
+};
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vk35Ctl {
+
+// How a port is driven: 8 data bits always, the rest as the module is set.
+struct Line {
+    unsigned baud = 9600;
+    int stopBits = 1;   // 1 or 2: a computer's serial port cannot send 1.5
+    char parity = 'N';  // 'N', 'O' or 'E'
+};
+
+// "9600 8 N 1", as the line is named to the user.
+std::string DescribeLine(const Line& line);
+
+// Why an exchange brought no usable reply.
+enum class Failure {
+    None,
+    NoReply,    // nothing complete came back in time
+    BadCrc,     // a reply came, its CRC was wrong
+    Exception,  // the module refused the request; the code says why
+    BadReply,   // a reply with a right CRC that does not answer the request
+    PortLost,   // the port failed under us
+};
+
+struct Outcome {
+    Failure failure = Failure::None;
+    std::uint8_t exceptionCode = 0;
+    bool Ok() const { return failure == Failure::None; }
+};
+
+// The Modbus RTU master, the one seam between this program and the line. One object
+// drives one port at a time and is used from one thread.
+class ModbusMaster {
+public:
+    virtual ~ModbusMaster() = default;
+
+    // Empty when the port is open, else why it is not.
+    virtual std::string Open(const std::string& device, const Line& line) = 0;
+    virtual void Close() = 0;
+
+    // Function 03 or 04, `count` registers from `first`, into `values`.
+    virtual Outcome Read(std::uint8_t station, std::uint8_t function, std::uint16_t first, std::uint16_t count,
+                         std::vector<std::uint16_t>& values) = 0;
+    // Function 06. Whether the value took is for a read-back to tell.
+    virtual Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) = 0;
+};
+
+}  // namespace Vk35Ctl

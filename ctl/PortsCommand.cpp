@@ -1,0 +1,18 @@
+#include "Commands.h"
+
+#include "ExitCodes.h"
+#include "PortMap.h"
+
+namespace Vk35Ctl {
+
+int RunPorts(const Invocation&, Context& context)
+{
+    const QMap<int, QString> devices = PortMap::Devices();
+    if (devices.isEmpty())
+        context.out << "No COM number names a device.\n";
+    for (auto port = devices.cbegin(); port != devices.cend(); ++port)
+        context.out << "COM" << port.key() << "\t" << port.value().toStdString() << "\n";
+    return ExitCode::Done;
+}
+
+}  // namespace Vk35Ctl

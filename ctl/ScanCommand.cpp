@@ -1,0 +1,78 @@
+#include "Commands.h"
+
+#include "ExitCodes.h"
+#include "PortMap.h"
+#include "PortSearch.h"
+#include "RegisterMap.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <charconv>
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr std::string_view DefaultPorts = "1-16";
+
+std::vector<unsigned> AllModuleRates()
+{
+    std::vector<unsigned> rates;
+    for (const std::string_view text : RegisterMap::ModuleBaudRates) {
+        unsigned rate = 0;
+        std::from_chars(text.data(), text.data() + text.size(), rate);
+        rates.push_back(rate);
+    }
+    return rates;
+}
+
+void PrintJson(const std::vector<FoundModule>& modules, std::ostream& out)
+{
+    QJsonArray list;
+    for (const FoundModule& module : modules)
+        list.append(QJsonObject{{"port", QStringLiteral("COM%1").arg(module.port)},
+                                {"device", QString::fromStdString(module.device)},
+                                {"baud", static_cast<int>(module.baud)},
+                                {"station", module.station},
+                                {"id", module.id}});
+    out << QJsonDocument(list).toJson(QJsonDocument::Indented).toStdString();
+}
+
+void PrintTable(const std::vector<FoundModule>& modules, std::ostream& out)
+{
+    if (modules.empty()) {
+        out << "no module found\n";
+        return;
+    }
+    out << "PORT\tDEVICE\tBAUD\tSTATION\tID\n";
+    for (const FoundModule& module : modules)
+        out << "COM" << module.port << "\t" << module.device << "\t" << module.baud << "\t" << int{module.station}
+            << "\t" << module.id << "\n";
+}
+
+}  // namespace
+
+int RunScan(const Invocation& run, Context& context)
+{
+    SearchPlan plan;
+    plan.ports = *NumberList(run.Has("--ports") ? run.Value("--ports") : std::string(DefaultPorts), 1, 100);
+    plan.rates = run.Has("--rates") ? *RateList(run.Value("--rates")) : AllModuleRates();
+    if (run.Has("--addresses"))
+        plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
+    plan.line = run.line;
+
+    const QMap<int, QString> devices = PortMap::Devices();
+    const SearchResult result = SearchPorts(
+        plan, [&](int port) { return devices.value(port).toStdString(); }, context.newMaster);
+    for (const std::string& note : result.notes)
+        context.err << "vk35ctl: " << note << "\n";
+    if (run.Has("--json"))
+        PrintJson(result.modules, context.out);
+    else
+        PrintTable(result.modules, context.out);
+    return result.modules.empty() ? ExitCode::Communication : ExitCode::Done;
+}
+
+}  // namespace Vk35Ctl

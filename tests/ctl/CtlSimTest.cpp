@@ -1,0 +1,240 @@
+#include "Pty.h"
+#include "TempSettings.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int GenerousMs = 60000;
+
+// vk35-sim as a child process, for as long as the object lives.
+class SimModule {
+public:
+    explicit SimModule(const QStringList& args)
+    {
+        m_process.start(QStringLiteral(VK35_SIM_PATH), args + QStringList{"--quiet"});
+        if (m_process.waitForStarted(GenerousMs))
+            while (!m_process.canReadLine() && m_process.waitForReadyRead(GenerousMs)) {
+            }
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimModule()
+    {
+        Signal(SIGCONT);
+        m_process.terminate();
+        if (!m_process.waitForFinished(GenerousMs))
+            m_process.kill();
+        m_process.waitForFinished(GenerousMs);
+    }
+    QString Device() const { return m_device; }
+    void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The settings the window and vk35ctl share: "Ports/COMn" names a device.
+void MapPort(int port, const QString& device)
+{
+    QSettings settings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool"));
+    settings.setValue(QStringLiteral("Ports/COM%1").arg(port), device);
+}
+
+void StartCtl(QProcess& process, const QStringList& args)
+{
+    process.start(QStringLiteral(VK35CTL_PATH), args);
+    QVERIFY(process.waitForStarted(GenerousMs));
+}
+
+Finished RunCtl(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VK35CTL_PATH), args);
+    process.waitForFinished(GenerousMs);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QJsonObject ReadJson(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void WriteJson(const QString& path, const QJsonObject& json)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QJsonDocument(json).toJson());
+}
+
+void SetChannel(QJsonObject& config, int channel, const QString& key, const QJsonValue& value)
+{
+    QJsonArray channels = config["channels"].toArray();
+    QJsonObject one = channels[channel].toObject();
+    one[key] = value;
+    channels[channel] = one;
+    config["channels"] = channels;
+}
+
+}  // namespace
+
+// vk35ctl against simulated modules on pseudo-terminals, named by COM numbers as the window names them.
+class CtlSimTest : public QObject {
+    Q_OBJECT
+
+    TempSettings settings;
+    QTemporaryDir files;
+
+    QString File(const QString& name) const { return files.filePath(name); }
+
+private slots:
+    void init() { QSettings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool")).clear(); }
+
+    void scanFindsModulesOnTwoPortsAtTheirRatesAndStationsAndNothingElse()
+    {
+        SimModule first({"--baud", "19200", "--address", "1"});
+        SimModule second({"--baud", "115200", "--address", "17"});
+        Pty silent;
+        MapPort(1, first.Device());
+        MapPort(2, silent.SlavePath());
+        MapPort(3, second.Device());
+        MapPort(4, File("no-such-device"));
+
+        const Finished scan = RunCtl({"scan", "--ports", "1-4", "--rates", "9600,19200,115200", "--json"});
+        QCOMPARE(scan.exitCode, 0);
+        const QJsonArray found = QJsonDocument::fromJson(scan.out.toUtf8()).array();
+        QCOMPARE(found.size(), 2);
+        const struct {
+            QString port;
+            QString device;
+            int baud;
+            int station;
+            QStringList line;
+        } expected[] = {
+            {"COM1", first.Device(), 19200, 1, {"--baud", "19200"}},
+            {"COM3", second.Device(), 115200, 17, {"--baud", "115200", "--address", "17"}},
+        };
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject module = found[i].toObject();
+            QCOMPARE(module["port"].toString(), expected[i].port);
+            QCOMPARE(module["device"].toString(), expected[i].device);
+            QCOMPARE(module["baud"].toInt(), expected[i].baud);
+            QCOMPARE(module["station"].toInt(), expected[i].station);
+            const QString saved = File(expected[i].port + ".json");
+            QCOMPARE(RunCtl(QStringList{"save", expected[i].port, "-o", saved} + expected[i].line).exitCode, 0);
+            QCOMPARE(module["id"].toInt(), ReadJson(saved)["id"].toInt());
+        }
+        QVERIFY2(scan.err.contains("cannot open COM4"), qPrintable(scan.err));
+    }
+
+    void aSavedConfigurationAppliedToAnotherModuleLeavesNoDifference()
+    {
+        SimModule source({"--baud", "115200", "--address", "1"});
+        SimModule target({"--baud", "57600", "--address", "5"});
+        MapPort(1, source.Device());
+        MapPort(2, target.Device());
+
+        // The source first takes settings of its own, so the copy has something to carry.
+        const QStringList sourceLine{"--baud", "115200"};
+        QCOMPARE(RunCtl(QStringList{"save", "COM1", "-o", File("power-up.json")} + sourceLine).exitCode, 0);
+        QJsonObject changed = ReadJson(File("power-up.json"));
+        changed["sensor_type"] = "K";
+        SetChannel(changed, 2, "analog_type", "0~10V");
+        SetChannel(changed, 2, "upper_limit_tenths", 125);
+        SetChannel(changed, 5, "lower_limit_tenths", -300);
+        SetChannel(changed, 7, "calibration_tenths", -15);
+        SetChannel(changed, 7, "enable", "关闭");
+        WriteJson(File("changed.json"), changed);
+        const Finished prepare = RunCtl(QStringList{"apply", "COM1", File("changed.json")} + sourceLine);
+        QCOMPARE(prepare.exitCode, 0);
+        QVERIFY2(prepare.out.contains("changed CH3 upper_limit_tenths: 1000 -> 125"), qPrintable(prepare.out));
+
+        QCOMPARE(RunCtl(QStringList{"save", "COM1", "-o", File("source.json")} + sourceLine).exitCode, 0);
+        const Finished before = RunCtl({"diff", File("source.json"), "COM2", "--baud", "57600", "--address", "5"});
+        QCOMPARE(before.exitCode, 1);
+        QVERIFY2(before.out.contains("station: 1 -> 5"), qPrintable(before.out));
+
+        const Finished apply = RunCtl({"apply", "COM2", File("source.json"), "--baud", "57600", "--address", "5"});
+        QVERIFY2(apply.exitCode == 0, qPrintable(apply.out + apply.err));
+        QVERIFY2(apply.out.contains("confirmed at COM2"), qPrintable(apply.out));
+
+        // The target now runs at the source's 115200 baud and station 1.
+        const Finished modules = RunCtl(QStringList{"diff", "COM1", "COM2"} + sourceLine);
+        QVERIFY2(modules.exitCode == 0, qPrintable(modules.out + modules.err));
+        QVERIFY(modules.out.contains("no differences"));
+        QCOMPARE(RunCtl(QStringList{"diff", File("source.json"), "COM2"} + sourceLine).exitCode, 0);
+    }
+
+    void aValueTheModuleWouldRefuseIsReportedAndNothingIsWritten()
+    {
+        SimModule module({"--baud", "115200"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "115200"};
+        QCOMPARE(RunCtl(QStringList{"save", "COM1", "-o", File("saved.json")} + line).exitCode, 0);
+        QJsonObject wrong = ReadJson(File("saved.json"));
+        wrong["sensor_type"] = "K";
+        SetChannel(wrong, 3, "calibration_tenths", 200);
+        WriteJson(File("wrong.json"), wrong);
+
+        const Finished apply = RunCtl(QStringList{"apply", "COM1", File("wrong.json")} + line);
+        QCOMPARE(apply.exitCode, 1);
+        QVERIFY2(apply.err.contains("CH4 calibration_tenths: 200; the module takes -128 to 127 tenths (-12.8 to 12.7)"),
+                 qPrintable(apply.err));
+        QCOMPARE(RunCtl(QStringList{"diff", File("saved.json"), "COM1"} + line).exitCode, 0);
+    }
+
+    void aModuleThatFallsSilentMidApplyGivesExit3AndWhatWasWritten()
+    {
+        SimModule module({"--baud", "9600"});
+        MapPort(1, module.Device());
+        QCOMPARE(RunCtl({"save", "COM1", "-o", File("saved.json")}).exitCode, 0);
+        QJsonObject many = ReadJson(File("saved.json"));
+        for (int ch = 0; ch < 8; ++ch) {
+            SetChannel(many, ch, "upper_limit_tenths", 2000 + ch);
+            SetChannel(many, ch, "lower_limit_tenths", -100 - ch);
+            SetChannel(many, ch, "calibration_tenths", ch);
+        }
+        WriteJson(File("many.json"), many);
+
+        QProcess apply;
+        StartCtl(apply, {"apply", "COM1", File("many.json")});
+        QVERIFY(QTest::qWaitFor([&] { return apply.canReadLine() || !apply.waitForReadyRead(GenerousMs); }, GenerousMs));
+        const QString firstLine = QString::fromUtf8(apply.readLine());
+        QVERIFY2(firstLine.startsWith("changed "), qPrintable(firstLine));
+        module.Signal(SIGSTOP);
+        QVERIFY(apply.waitForFinished(GenerousMs));
+        const QString out = firstLine + QString::fromUtf8(apply.readAllStandardOutput());
+        const QString err = QString::fromUtf8(apply.readAllStandardError());
+
+        QCOMPARE(apply.exitCode(), 3);
+        QVERIFY2(err.contains("no reply to function 0"), qPrintable(err));
+        QVERIFY2(err.contains("at 9600 8 N 1, station 1"), qPrintable(err));
+        const int written = static_cast<int>(out.count(QStringLiteral("changed ")));
+        QVERIFY2(written >= 1 && written < 24, qPrintable(out));
+        QVERIFY2(err.contains(QStringLiteral("before that: %1").arg(written)), qPrintable(err));
+    }
+};
+
+QTEST_GUILESS_MAIN(CtlSimTest)
+#include "CtlSimTest.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ModbusMaster.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// A scripted module behind the master seam: registers that read back what was written,
+// and the faults a test asks for.
+class FakeModbusMaster : public Vk35Ctl::ModbusMaster {
+public:
+    static constexpr std::uint8_t IllegalDataAddress = 0x02;
+    static constexpr std::uint8_t IllegalDataValue = 0x03;
+
+    std::map<std::uint16_t, std::uint16_t> registers;
+    std::set<std::uint16_t> refused;  // writes answered with exception 03
+    std::set<std::uint16_t> ignored;  // writes echoed but not kept
+    int answersLeft = 1 << 30;        // exchanges answered before the module falls silent
+
+    std::vector<Vk35Ctl::Line> opened;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> written;
+
+    std::string Open(const std::string&, const Vk35Ctl::Line& line) override
+    {
+        opened.push_back(line);
+        return {};
+    }
+    void Close() override {}
+
+    Vk35Ctl::Outcome Read(std::uint8_t, std::uint8_t, std::uint16_t first, std::uint16_t count,
+                          std::vector<std::uint16_t>& values) override
+    {
+        if (answersLeft-- <= 0)
+            return {Vk35Ctl::Failure::NoReply};
+        values.clear();
+        for (std::uint16_t reg = first; reg < first + count; ++reg) {
+            const auto found = registers.find(reg);
+            if (found == registers.end())
+                return {Vk35Ctl::Failure::Exception, IllegalDataAddress};
+            values.push_back(found->second);
+        }
+        return {};
+    }
+
+    Vk35Ctl::Outcome Write(std::uint8_t, std::uint16_t reg, std::uint16_t value) override
+    {
+        if (answersLeft-- <= 0)
+            return {Vk35Ctl::Failure::NoReply};
+        written.emplace_back(reg, value);
+        if (refused.count(reg))
+            return {Vk35Ctl::Failure::Exception, IllegalDataValue};
+        if (!ignored.count(reg))
+            registers[reg] = value;
+        return {};
+    }
+};
