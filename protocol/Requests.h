@@ -54,7 +54,7 @@ struct Row {
     std::string_view fieldRefusal;  // shown when that value cannot be sent
 };
 
-// Every button's row, in the order of the window's groups.
+// Every button's row: the plain reads, the reads of the chosen channel, then the writes.
 const std::vector<Row>& Table();
 const Row* Find(std::string_view button);
 
