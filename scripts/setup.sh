@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev
     libmodbus-dev
     fonts-wqy-zenhei
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick x11-utils
 )
 
 missing=()
