@@ -70,6 +70,7 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     connect(ui->cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(ui->Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
     Load();
 }
@@ -77,11 +78,13 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
 frmMain::~frmMain()
 {
     oComm->CloseComm();
+    delete oAC;
 }
 
 void frmMain::Load()
 {
     AllowMonitor = true;
+    oAC = NewDetector();
     ui->StopBit->setCurrentIndex(0);
     ui->Parity->setCurrentIndex(0);
     oComm->InitObject(timerPCComm);
