@@ -23,15 +23,6 @@ public:
     static constexpr int LastPort = 16;
     static constexpr std::array<int, 11> BaudList{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
 
-    // What the tick does next.
-    enum State {
-        Idle = 0,
-        NextStep = 1,        // open the next port and rate
-        AwaitingReply = 2,   // probe sent
-        ReplyReceived = 3,   // the line fell silent after the answer
-        LineSettling = 4,    // port open, probe not yet sent
-    };
-
     explicit cAutoComm(QObject* parent = nullptr);
 
     // Closes the port, takes the timer (stopped, 300 ms) and keeps a copy of the probe.
@@ -41,7 +32,6 @@ public:
 
     int ComPort() const { return m_ComPort; }
     int Baudrate() const;
-    int DetectState() const { return m_DetectState; }
 
     void GetCRC(const Module1::Bytes& Data, int Nums, std::uint8_t& crcL, std::uint8_t& crcH) const;
     bool CheckCRC(const Module1::Bytes& Data, int Nums) const;
@@ -56,6 +46,15 @@ signals:
     void AllOK();
 
 private:
+    // What the next tick does.
+    enum State {
+        Idle = 0,
+        NextStep = 1,       // open the next port at the next rate
+        AwaitingReply = 2,  // probe sent
+        ReplyReceived = 3,  // the line fell silent after an answer
+        LineSettling = 4,   // port open, probe not yet sent
+    };
+
     void oTimer_Timer();
     void oComm_OnComm();
 

@@ -160,10 +160,22 @@ void FindAtCom16At115200()
 
 }  // namespace
 
+void WaitsPerRate()
+{
+    std::printf("Wait of one try, ms (rate: this search / the original; probe and reply on the wire):\n");
+    for (int baud : cAutoComm::BaudList) {
+        if (baud == 56000)
+            continue;
+        std::printf("  %6d: %5d / %5d; %6.1f\n", baud, TryWait::WaitMs(Probe, baud), OriginalWaitMs(baud),
+                    WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe)));
+    }
+}
+
 int main(int argc, char* argv[])
 {
     TempSettings settings;
     QApplication app(argc, argv);
+    WaitsPerRate();
     NothingToFind();
     FindAtCom16At115200();
     return 0;
