@@ -10,6 +10,8 @@ constexpr int NextStepMs = 10;
 constexpr int LastBaudIndex = static_cast<int>(cAutoComm::BaudList.size()) - 1;
 // OpenComm's status for a rate that the line-rate table lacks.
 constexpr int RateNotInLineTable = 3;
+// As much as the receive buffer holds: more than the serial library keeps for a port.
+constexpr int MostDrainPolls = cComm::RecvBufferSize / cComm::ReadChunkSize;
 // Address, function and CRC: nothing shorter is a Modbus reply.
 constexpr std::size_t ShortestReply = 4;
 
@@ -138,9 +140,15 @@ void cAutoComm::TakeNextStep()
 
 void cAutoComm::SendProbe()
 {
-    // One poll now takes in what the port has read since it was opened, so that all of it
-    // goes; an answer can only be what arrives after the probe.
-    oComm->PollTick();
+    // Polls now take in what the port has read since it was opened, so that all of it goes;
+    // an answer can only be what arrives after the probe. A poll takes one chunk at most,
+    // and a library that never runs dry must not hold the window here.
+    for (int poll = 0; poll < MostDrainPolls; ++poll) {
+        oComm->GetData();
+        oComm->PollTick();
+        if (oComm->DataLen() == 0)
+            break;
+    }
     oComm->GetData();
     oComm->SendData(ProbeFrame);
     m_DetectState = AwaitingReply;

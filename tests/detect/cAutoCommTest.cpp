@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "FakePortLibrary.h"
 #include "PortMap.h"
 #include "QtPortLibrary.h"
 #include "SimProcess.h"
@@ -15,6 +16,25 @@ namespace {
 
 const Module1::Bytes Probe = Module1::AppendCrc({0x00, 0x03, 0x00, 0x00, 0x00, 0x05});
 
+// COM1 holds a backlog of several reads' worth of noise whenever it is opened, and answers
+// each probe with a right reply.
+class BackloggedLine : public FakePortLibrary {
+public:
+    static constexpr int BacklogChunks = 6;
+
+    int sio_ioctl(int port, int baudCode, int mode) override
+    {
+        pendingReads.assign(BacklogChunks, std::vector<char>(cComm::ReadChunkSize, '\x55'));
+        return FakePortLibrary::sio_ioctl(port, baudCode, mode);
+    }
+    int sio_write(int port, const char* buf, int len) override
+    {
+        const Module1::Bytes reply = Module1::AppendCrc({0x00, 0x03, 0x02, 0x12, 0x34});
+        pendingReads.emplace_back(reply.begin(), reply.end());
+        return FakePortLibrary::sio_write(port, buf, len);
+    }
+};
+
 }  // namespace
 
 // The detector on its own, with a listener that asks it to go on after every reply.
@@ -24,6 +44,28 @@ class cAutoCommTest : public QObject {
     TempSettings settings;
 
 private slots:
+    void aBacklogBeforeTheProbeIsDroppedWholeAndTheReplyFound()
+    {
+        BackloggedLine line;
+        QTimer pollTimer;
+        QTimer responseTimer;
+        cComm comm(line);
+        comm.InitObject(&pollTimer);
+        cAutoComm detector;
+        detector.InitComm(&comm, &responseTimer, Probe);
+        Module1::Bytes received;
+        connect(&detector, &cAutoComm::RecvData, this,
+                [&](const Module1::Bytes& data, bool&) { received = data; });
+        QSignalSpy allOk(&detector, &cAutoComm::AllOK);
+
+        detector.StartAutoDetect();
+        QVERIFY(allOk.wait(10000));
+
+        QCOMPARE(received, Module1::AppendCrc({0x00, 0x03, 0x02, 0x12, 0x34}));
+        QCOMPARE(detector.ComPort(), 1);
+        QCOMPARE(detector.Baudrate(), 300);
+    }
+
     void goingOnAfterAFindNoOtherRateOrPortAnswers()
     {
         SimProcess sim({"--baud", "2400", "--address", "1", "--quiet"});
