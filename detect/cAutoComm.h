@@ -16,6 +16,9 @@
 // Searches COM1..COM16 at eleven baud rates for a module that answers a probe. It owns no
 // port and no timer: it borrows the window's serial port object and response timer, and
 // every step runs on a tick of that timer, so the window stays responsive throughout.
+// Where the window's events must run in the middle of a step (the port's first reads before
+// the probe), the step ends there and goes on at the next tick: no event loop is entered
+// from inside the detector, so none of its handlers can run inside another.
 class cAutoComm : public QObject {
     Q_OBJECT
 
