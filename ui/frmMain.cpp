@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AppSettings.h"
+#include "CommandButtons.h"
 #include "Maker.h"
 #include "WindowIcon.h"
 #include "ui_frmMain.h"
@@ -71,6 +72,7 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(ui->Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
     connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    new CommandButtons(*this, ShowMessage);  // a child of the window, which owns it
 
     Load();
 }
