@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 class QTimer;
@@ -37,11 +36,13 @@ public:
     bool AllowMonitor = false;
     // The kind of reply expected; -1 while an auto-detection owns the line.
     int PendingRequest = 0;
+    // The last signed register value a reply of a tenths kind held.
+    float LastValue = 0;
 
     // Sends one request written as hex text, with its CRC appended, and logs it.
     void SendCommand(const QString& text);
     void AppendMonitor(const QString& text);
-    // Takes what has been received, drops it unless it is a frame, decodes and logs it.
+    // Takes what has been received, drops it unless it is a frame, shows what it means and logs it.
     void HandleResponse();
     void SetButtonState();
 
@@ -65,6 +66,4 @@ private:
     QTimer* Timer1 = nullptr;
     std::unique_ptr<cComm> oComm;
     Module1::Bytes RecvFrame;
-    // What each kind of reply does to the window; kinds without an entry decode nothing.
-    std::map<int, std::function<void(const Module1::Bytes&)>> ReplyDecoders;
 };
