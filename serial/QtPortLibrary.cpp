@@ -72,7 +72,13 @@ int QtPortLibrary::sio_open(int port)
     if (!serial->open(QIODevice::ReadWrite))
         return Fail(port, SIO_OPENFAIL, QStringLiteral("%1: %2").arg(device, serial->errorString()));
 
-    m_ports[port] = OpenPort{std::move(serial), 0, false};
+    // Qt reads no more than this before it hands the bytes on, and the handler below moves
+    // them into the bounded queue at once, so the descriptor keeps being drained and
+    // whatever a flood brings beyond the queue is dropped rather than piling up.
+    serial->setReadBufferSize(static_cast<qint64>(ReceiveQueue::Capacity));
+    OpenPort& open = m_ports[port];
+    open.serial = std::move(serial);
+    QObject::connect(open.serial.get(), &QSerialPort::readyRead, open.serial.get(), [&open] { TakeArrivals(open); });
     return SIO_OK;
 }
 
@@ -210,6 +216,23 @@ int QtPortLibrary::sio_write(int port, const char* buf, int len)
     return len;
 }
 
+void QtPortLibrary::TakeArrivals(OpenPort& open)
+{
+    char chunk[1024];
+    qint64 n = 0;
+    // Reading Qt's buffer empty also lets it read the descriptor again once it was full.
+    while ((n = open.serial->read(chunk, sizeof chunk)) > 0)
+        open.received.Push(chunk, static_cast<std::size_t>(n));
+}
+
+std::size_t QtPortLibrary::BufferedBytes(int port)
+{
+    OpenPort* open = Find(port);
+    if (!open)
+        return 0;
+    return open->received.Size() + static_cast<std::size_t>(open->serial->bytesAvailable());
+}
+
 bool QtPortLibrary::HasGoneAway(OpenPort& open) const
 {
     if (open.serial->error() == QSerialPort::ResourceError)
@@ -231,14 +254,14 @@ int QtPortLibrary::sio_read(int port, char* buf, int len)
         return SIO_BADPORT;
     if (open->lost)
         return SIO_PORTLOST;
-    const qint64 n = open->serial->read(buf, len);
-    if (n > 0)
-        return static_cast<int>(n);
+    // Asked before anything held is handed out: a device that vanished in the middle of a
+    // flood is reported on this poll, not once its backlog has been read.
     if (HasGoneAway(*open)) {
         open->lost = true;
         // Closing stops Qt's read notifier, which a hung-up device keeps firing.
         open->serial->close();
         return Fail(port, SIO_PORTLOST, QStringLiteral("设备已断开"));
     }
-    return n < 0 ? SIO_FAIL : 0;
+    TakeArrivals(*open);
+    return len > 0 ? static_cast<int>(open->received.Take(buf, static_cast<std::size_t>(len))) : 0;
 }

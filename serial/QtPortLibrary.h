@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PortLibrary.h"
+#include "ReceiveQueue.h"
 
 #include <QSerialPort>
 
@@ -33,14 +34,19 @@ public:
     std::string LastErrorText(int port) const override;
     std::string DeviceName(int port) override;
 
+    // The received bytes held for an open port and not yet read, in Qt's buffer and ours.
+    std::size_t BufferedBytes(int port);
+
 private:
     struct OpenPort {
-        std::unique_ptr<QSerialPort> serial;
+        ReceiveQueue received;
         unsigned long writeTimeoutMs = 0;  // 0: no limit
         bool lost = false;
+        std::unique_ptr<QSerialPort> serial;  // last: goes first, with the handler that fills `received`
     };
 
     OpenPort* Find(int port);
+    static void TakeArrivals(OpenPort& open);
     bool HasGoneAway(OpenPort& open) const;
     int Fail(int port, int code, const QString& why);
     int SetModemLine(int port, bool (QSerialPort::*set)(bool), int level);

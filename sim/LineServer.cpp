@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -25,29 +26,39 @@ LineServer::LineServer(Module& module, PseudoTerminal& terminal, const StopSigna
 
 void LineServer::Run()
 {
-    Module1::Bytes request;
+    RequestBuffer request;
+    std::array<std::uint8_t, RequestBuffer::Capacity> chunk{};
     Clock::time_point firstByte;
     Clock::time_point lastByte;
     while (true) {
         std::optional<Clock::time_point> end;
-        if (!request.empty())
-            end = FrameEnd(request.size(), firstByte, lastByte);
+        if (request.InFrame())
+            end = FrameEnd(request, firstByte, lastByte);
         const Wake wake = Wait(true, end);
         if (wake == Wake::Stop)
             return;
-        if (wake == Wake::Input) {
-            const Module1::Bytes bytes = m_terminal.ReadAvailable();
-            if (bytes.empty())
-                continue;
-            lastByte = Clock::now();
-            if (request.empty())
-                firstByte = lastByte;
-            request.insert(request.end(), bytes.begin(), bytes.end());
+        // The deadline is asked before the waiting bytes are taken: woken late, with the next
+        // request already readable, the silence that ends this frame has still passed.
+        if (end && Clock::now() >= *end) {
+            EndFrame(request);
             continue;
         }
-        Answer(request);
-        request.clear();
+        const std::size_t count = m_terminal.Read(chunk.data(), chunk.size());
+        if (count == 0)
+            continue;
+        lastByte = Clock::now();
+        if (!request.InFrame())
+            firstByte = lastByte;
+        request.Append(chunk.data(), count);
     }
+}
+
+void LineServer::EndFrame(RequestBuffer& request)
+{
+    if (request.Overflowed())
+        Log("rx", {}, "(a frame longer than any request: dropped)");
+    for (const Module1::Bytes& one : request.EndFrame())
+        Answer(one);
 }
 
 LineServer::Wake LineServer::Wait(bool forInput, std::optional<Clock::time_point> deadline) const
@@ -72,15 +83,16 @@ LineServer::Wake LineServer::Wait(bool forInput, std::optional<Clock::time_point
     return Wake::Stop;
 }
 
-LineServer::Clock::time_point LineServer::FrameEnd(std::size_t bytes, Clock::time_point first,
+LineServer::Clock::time_point LineServer::FrameEnd(const RequestBuffer& request, Clock::time_point first,
                                                    Clock::time_point last) const
 {
     // A pseudo-terminal delivers a request at once; paced, the module hears its last byte
-    // only when the request's own time on the wire has passed.
+    // only when the request's own time on the wire has passed. Garbage is not worth the
+    // wait: it ends at the first silence.
     const LineSettings& line = m_module.ActiveLine();
     auto lastHeard = last;
-    if (m_options.pacing)
-        lastHeard = std::max(last, first + std::chrono::duration_cast<Clock::duration>(WireTime(line, bytes)));
+    if (m_options.pacing && !request.Overflowed())
+        lastHeard = std::max(last, first + std::chrono::duration_cast<Clock::duration>(WireTime(line, request.Size())));
     return lastHeard + std::chrono::duration_cast<Clock::duration>(FrameGap(line));
 }
 
@@ -125,7 +137,8 @@ void LineServer::Log(const char* direction, const Module1::Bytes& frame, const c
 {
     if (!m_options.log)
         return;
-    std::fprintf(stderr, "%s %s%s%s\n", direction, Module1::BytesToHexText(frame).c_str(), *note ? " " : "", note);
+    const std::string hex = Module1::BytesToHexText(frame);
+    std::fprintf(stderr, "%s %s%s%s\n", direction, hex.c_str(), *note && !hex.empty() ? " " : "", note);
 }
 
 }  // namespace Vk35Sim

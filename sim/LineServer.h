@@ -2,6 +2,7 @@
 
 #include "Module.h"
 #include "PseudoTerminal.h"
+#include "RequestBuffer.h"
 #include "StopSignals.h"
 
 #include <chrono>
@@ -28,7 +29,8 @@ private:
     enum class Wake { Input, Deadline, Stop };
 
     Wake Wait(bool forInput, std::optional<Clock::time_point> deadline) const;
-    Clock::time_point FrameEnd(std::size_t bytes, Clock::time_point first, Clock::time_point last) const;
+    Clock::time_point FrameEnd(const RequestBuffer& request, Clock::time_point first, Clock::time_point last) const;
+    void EndFrame(RequestBuffer& request);
     void Answer(const Module1::Bytes& request);
     void Send(const Module1::Bytes& reply, const LineSettings& line);
     void Log(const char* direction, const Module1::Bytes& frame, const char* note = "") const;

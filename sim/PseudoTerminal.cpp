@@ -53,21 +53,16 @@ std::optional<unsigned> PseudoTerminal::LineRate() const
     return ReadLineRate(m_line.get());
 }
 
-Module1::Bytes PseudoTerminal::ReadAvailable()
+std::size_t PseudoTerminal::Read(std::uint8_t* into, std::size_t size)
 {
-    Module1::Bytes bytes;
-    std::uint8_t buffer[256];
     while (true) {
-        const ssize_t count = ::read(m_master.get(), buffer, sizeof buffer);
-        if (count > 0) {
-            bytes.insert(bytes.end(), buffer, buffer + count);
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && errno != EAGAIN)
+        const ssize_t count = ::read(m_master.get(), into, size);
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno == EAGAIN)
+            return 0;
+        if (errno != EINTR)
             ThrowLastError("reading the pseudo-terminal");
-        return bytes;
     }
 }
 

@@ -23,8 +23,9 @@ public:
     // The baud rate the far side set last; nothing when it cannot be read.
     std::optional<unsigned> LineRate() const;
 
-    // Whatever the far side has written and the module has not read yet.
-    Module1::Bytes ReadAvailable();
+    // Up to size of the bytes the far side has written and the module has not read yet;
+    // 0 when there are none.
+    std::size_t Read(std::uint8_t* into, std::size_t size);
 
     // Hands bytes to the far side. When nobody has read the line for a long time its queue
     // is full, and the rest is lost, as on a line nobody listens to.

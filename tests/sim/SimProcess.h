@@ -18,6 +18,7 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     const std::string& DevicePath() const { return m_devicePath; }
+    pid_t Pid() const { return m_pid; }
 
     // Sends the signal and waits for the end: the exit code, or -1 when the program did
     // not end by itself in time or was ended by a signal.

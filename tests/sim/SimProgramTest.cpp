@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -43,6 +45,21 @@ std::string Exchange(TestLine& line, const std::string& request, std::size_t rep
 {
     line.Send(Frame(request));
     return Hex(line.Receive(replySize, ReplyLimit));
+}
+
+long ResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
 }
 
 const std::string ReadScaledCh1ToCh3 = "01 03 01 90 00 03";
@@ -141,6 +158,49 @@ TEST(SimProgram, LogsRequestsAndRepliesInHexUnlessQuiet)
         EXPECT_EQ(sim.ErrorOutput().find(request) != std::string::npos, !quiet) << sim.ErrorOutput();
         EXPECT_EQ(sim.ErrorOutput().find(reply) != std::string::npos, !quiet) << sim.ErrorOutput();
     }
+}
+
+TEST(SimProgram, AnswersBothOfTwoRequestsThatCameWhileItWasStopped)
+{
+    // At 1200 baud the first request's frame is still open some 90 ms after it arrived, so
+    // the simulator is stopped either before it has read it or in the middle of its frame.
+    SimProcess sim({"--baud", "1200", "--input", "CH1=0.5", "--quiet"});
+    TestLine line(sim.DevicePath(), 1200);
+    const Bytes request = Frame("01 03 00 28 00 01");
+    const std::string reply = Hex(Frame("01 03 02 01 F4"));
+    for (const auto readFor : {0ms, 20ms, 20ms}) {
+        SCOPED_TRACE(readFor.count());
+        line.Send(request);
+        std::this_thread::sleep_for(readFor);
+        ASSERT_EQ(kill(sim.Pid(), SIGSTOP), 0);
+        // Longer than the first request's wire time and the frame gap after it together.
+        std::this_thread::sleep_for(150ms);
+        line.Send(request);
+        ASSERT_EQ(kill(sim.Pid(), SIGCONT), 0);
+        EXPECT_EQ(Hex(line.Receive(14, ReplyLimit)), reply + " " + reply);
+    }
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+}
+
+TEST(SimProgram, DropsAnEndlessStreamWithoutGrowingAndAnswersAfterTheNextSilence)
+{
+    SimProcess sim({"--input", "CH1=0.5", "--quiet"});
+    TestLine line(sim.DevicePath(), 9600);
+    // Station 0x55: nothing in the stream is for this module, whichever way it is cut.
+    const Bytes babble(4096, 0x55);
+    constexpr std::size_t total = 16u << 20;
+    const long before = ResidentKb(sim.Pid());
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    std::size_t sent = 0;
+    while (sent < total && std::chrono::steady_clock::now() < limit)
+        sent += line.SendSome(babble);
+    ASSERT_GE(sent, total);
+    // The request buffer is a few hundred bytes; growth the size of the stream is a leak.
+    EXPECT_LT(ResidentKb(sim.Pid()) - before, 4096L);
+
+    EXPECT_EQ(Hex(line.Receive(1, SilenceSpell)), "");
+    EXPECT_EQ(Exchange(line, "01 03 00 28 00 01", 7), Hex(Frame("01 03 02 01 F4")));
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
 }
 
 class SimStop : public testing::TestWithParam<int> {};

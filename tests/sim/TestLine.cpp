@@ -60,6 +60,15 @@ void TestLine::Send(const Module1::Bytes& frame)
         throw std::runtime_error("short write");
 }
 
+std::size_t TestLine::SendSome(const Module1::Bytes& bytes)
+{
+    pollfd writable{m_fd, POLLOUT, 0};
+    if (poll(&writable, 1, 100) <= 0)
+        return 0;
+    const ssize_t done = write(m_fd, bytes.data(), bytes.size());
+    return done > 0 ? static_cast<std::size_t>(done) : 0;
+}
+
 Module1::Bytes TestLine::Receive(std::size_t count, std::chrono::milliseconds limit)
 {
     using Clock = std::chrono::steady_clock;

@@ -16,6 +16,8 @@ public:
 
     void SetRate(unsigned rate);
     void Send(const Module1::Bytes& frame);
+    // Writes what the line takes within a moment, as a device that babbles; returns how much.
+    std::size_t SendSome(const Module1::Bytes& bytes);
 
     // The bytes that arrive until there are count of them or the limit has passed.
     Module1::Bytes Receive(std::size_t count, std::chrono::milliseconds limit);

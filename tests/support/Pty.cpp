@@ -39,6 +39,12 @@ void Pty::Write(const QByteArray& bytes)
     }
 }
 
+qsizetype Pty::TryWrite(const char* bytes, qsizetype count)
+{
+    const auto n = ::write(m_master, bytes, static_cast<size_t>(count));
+    return n > 0 ? n : 0;
+}
+
 QByteArray Pty::Read(int count, int timeoutMs)
 {
     QByteArray got;

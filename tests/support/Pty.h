@@ -20,6 +20,8 @@ public:
     QString SlavePath() const { return m_slavePath; }
 
     void Write(const QByteArray& bytes);
+    // Writes what the line takes at once, as a device that never waits; returns how much.
+    qsizetype TryWrite(const char* bytes, qsizetype count);
     // Reads until `count` bytes have come or `timeoutMs` has passed.
     QByteArray Read(int count, int timeoutMs);
     // Everything that arrives within `timeoutMs`.
