@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AppSettings.h"
+#include "CommandButtons.h"
 #include "Maker.h"
 #include "RateRule.h"
 #include "ReplyApplier.h"
@@ -74,6 +75,7 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     connect(ui->cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(ui->Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+    new CommandButtons(*this, ShowMessage);  // a child of the window, which owns it
 
     Load();
 }

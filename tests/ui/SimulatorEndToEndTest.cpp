@@ -1,4 +1,3 @@
-#include "GuardCodes.h"
 #include "RegisterMap.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
@@ -11,8 +10,6 @@
 
 namespace {
 
-namespace Kind = RegisterMap::Kind;
-
 // The frame of the last "接收: " entry in the monitor, if any.
 std::optional<Module1::Bytes> LastReceivedFrame(const QString& monitor)
 {
@@ -21,14 +18,6 @@ std::optional<Module1::Bytes> LastReceivedFrame(const QString& monitor)
     if (at < 0 || at + 1 >= lines.size())
         return std::nullopt;
     return Module1::HexTextToBytes(lines[at + 1].toStdString());
-}
-
-QString Hex16(std::uint16_t word)
-{
-    return QStringLiteral("%1 %2")
-        .arg(word >> 8, 2, 16, QLatin1Char('0'))
-        .arg(word & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
 }
 
 // Channel inputs fixed as fractions of their spans (0.0 to 100.0 over 4~20mA at power-up).
@@ -71,27 +60,22 @@ class SimulatorEndToEndTest : public QObject {
         return h->List(name)->currentText();
     }
 
-    // Sends the request of one button, as the button does, and waits until its reply has
-    // been handled.
-    bool Exchange(int kind, const QString& request)
+    // Clicks the button and waits until the reply to its request has been handled.
+    bool Click(const char* button)
     {
         const int before = Received();
-        h->window->PendingRequest = kind;
-        h->window->SendCommand(request);
+        h->Button(button)->click();
         return QTest::qWaitFor([&] { return Received() > before; }, 5000);
     }
+
+    void Choose(const char* list, int position) { h->List(list)->setCurrentIndex(position); }
+    void Type(const char* box, const QString& text) { h->Find<QLineEdit>(box)->setText(text); }
 
     QString LastLine() const
     {
         QStringList lines = h->Monitor().split(QLatin1Char('\n'));
         lines.removeAll(QString());
         return lines.last();
-    }
-
-    void ChooseAnalogType(int position)
-    {
-        h->List("Analog_type1")->setCurrentIndex(position);
-        h->Find<QLabel>("MAV")->setText("---");
     }
 
 private slots:
@@ -145,17 +129,15 @@ private slots:
     void everyChannelReadShowsTheModulesValue()
     {
         h->Open("COM1", "9600");
-        const std::vector<std::pair<int, QString>> reads{
-            {Kind::Ch1, "01 03 00 28 00 01"}, {Kind::Ch2, "01 03 00 29 00 01"}, {Kind::Ch3, "01 03 00 2A 00 01"},
-            {Kind::Ch4, "01 03 00 2B 00 01"}, {Kind::Ch5, "01 03 00 2C 00 01"}, {Kind::Ch6, "01 03 00 2D 00 01"},
-            {Kind::Ch7, "01 03 00 2E 00 01"}, {Kind::Ch8, "01 03 00 2F 00 01"}};
+        const char* const reads[] = {"Command8", "Command9", "Command10", "Command11",
+                                     "Command31", "Command30", "Command29", "Command28"};
         for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch) {
-            QVERIFY(Exchange(reads[ch].first, reads[ch].second));
+            QVERIFY2(Click(reads[ch]), reads[ch]);
             QCOMPARE(Shown(qPrintable(QStringLiteral("CH%1").arg(ch + 1))), ChannelTexts[ch]);
         }
         for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
-            h->Find<QLineEdit>(qPrintable(QStringLiteral("CH%1").arg(ch + 1)))->setText(" ");
-        QVERIFY(Exchange(Kind::AllChannels, "01 03 00 28 00 08"));
+            Type(qPrintable(QStringLiteral("CH%1").arg(ch + 1)), "stale");
+        QVERIFY(Click("Command12"));
         for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
             QCOMPARE(Shown(qPrintable(QStringLiteral("CH%1").arg(ch + 1))), ChannelTexts[ch]);
     }
@@ -163,33 +145,32 @@ private slots:
     void everySettingReadShowsWhatTheModuleHolds()
     {
         h->Open("COM1", "9600");
-        h->List("CHx")->setCurrentIndex(2);
+        Choose("CHx", 2);
         const struct {
-            int kind;
-            QString request;
+            const char* button;
             const char* control;
             QString shown;
         } reads[] = {
-            {Kind::StationAddress, "01 03 00 1E 00 01", "fhGPRSaddr", "1"},
-            {Kind::ModuleBaudRate, "01 03 00 1F 00 01", "bt", "9600"},
-            {Kind::StopBits, "01 03 00 22 00 01", "usart_stop", "1.0"},
-            {Kind::Parity, "01 03 00 23 00 01", "usart_PS", "NONE"},
-            {Kind::ModuleTemperature, "01 03 00 20 00 01", "NtcTemp", "25"},
-            {Kind::SensorType, "01 03 00 DC 00 01", "Array_type", "PT100"},
-            {Kind::SensorEnable, "01 03 02 5A 00 01", "Sensor_EN", "开启"},
-            {Kind::UpperLimit, "01 03 00 3E 00 01", "Conversion_H", "100"},
-            {Kind::LowerLimit, "01 03 00 52 00 01", "Conversion_L", "0"},
-            {Kind::Calibration, "01 03 01 7E 00 01", "just1", "0"},
-            {Kind::AnalogType, "01 03 00 CA 00 01", "Analog_type1", "4~20mA"},
-            {Kind::AnalogEnable, "01 03 02 5A 00 01", "CV_EN", "开启"},
+            {"Command20", "fhGPRSaddr", "1"},
+            {"Command7", "bt", "9600"},
+            {"Command65", "usart_stop", "1.0"},
+            {"Command57", "usart_PS", "NONE"},
+            {"Command25", "NtcTemp", "25"},
+            {"Command27", "Array_type", "PT100"},
+            {"Command44", "Sensor_EN", "开启"},
+            {"Command51", "Conversion_H", "100"},
+            {"Command49", "Conversion_L", "0"},
+            {"Command2", "just1", "0"},
+            {"Command40", "Analog_type1", "4~20mA"},
+            {"Command43", "CV_EN", "开启"},
         };
         for (const auto& read : reads) {
-            QVERIFY2(Exchange(read.kind, read.request), read.control);
+            QVERIFY2(Click(read.button), read.button);
             QCOMPARE(Shown(read.control), read.shown);
         }
 
         // The ID is random: the box shows the number the reply carried.
-        QVERIFY(Exchange(Kind::RandomId, "01 03 00 21 00 01"));
+        QVERIFY(Click("Command58"));
         const Module1::Bytes reply = *LastReceivedFrame(h->Monitor());
         QCOMPARE(Shown("random_ID"), QString::number(reply[3] * 256 + reply[4]));
     }
@@ -197,36 +178,53 @@ private slots:
     void aWrittenValueReadsBack()
     {
         h->Open("COM1", "9600");
-        QVERIFY(Exchange(Kind::Write, "01 06 00 3E 00 7D"));  // upper limit of CH3: 12.5
-        QVERIFY(Exchange(Kind::UpperLimit, "01 03 00 3E 00 01"));
-        QCOMPARE(Shown("Conversion_H"), QString("12.5"));
-
-        QVERIFY(Exchange(Kind::Write, "01 06 01 7E FF F1"));  // calibration of CH3: -1.5
-        QVERIFY(Exchange(Kind::Calibration, "01 03 01 7E 00 01"));
-        QCOMPARE(Shown("just1"), QString("-1.5"));
-
-        QVERIFY(Exchange(Kind::Write, "01 06 02 5A 00 00"));  // CH3's input off
-        QVERIFY(Exchange(Kind::AnalogEnable, "01 03 02 5A 00 01"));
-        QCOMPARE(Shown("CV_EN"), QString("关闭"));
-
-        QVERIFY(Exchange(Kind::Write, "01 06 00 DC 00 17"));  // sensor type N
-        QVERIFY(Exchange(Kind::SensorType, "01 03 00 DC 00 01"));
-        QCOMPARE(Shown("Array_type"), QString("N"));
+        Choose("CHx", 2);
+        const struct {
+            const char* control;
+            QString value;
+            const char* set;
+            const char* read;
+        } writes[] = {
+            {"Conversion_H", "12.5", "Command50", "Command51"},
+            {"Conversion_L", "-3", "Command48", "Command49"},
+            {"just1", "-1.5", "Command3", "Command2"},
+            {"CV_EN", "关闭", "Command42", "Command43"},
+            {"Sensor_EN", "关闭", "Command45", "Command44"},
+            {"Array_type", "N", "Command26", "Command27"},
+            {"Analog_type1", "0~10V", "Command41", "Command40"},
+            {"bt", "19200", "Command6", "Command7"},
+            {"usart_stop", "2.0", "Command64", "Command65"},
+            {"usart_PS", "EVEN", "Command60", "Command57"},
+            {"fhGPRSaddr", "7", "Command21", "Command20"},
+        };
+        for (const auto& write : writes) {
+            if (auto* list = h->List(write.control))
+                list->setCurrentIndex(list->findText(write.value));
+            else
+                Type(write.control, write.value);
+            QVERIFY2(Click(write.set), write.set);
+            QVERIFY2(!LastLine().startsWith("异常响应"), write.set);
+            if (auto* list = h->List(write.control))
+                list->setCurrentIndex(-1);
+            else
+                Type(write.control, " ");
+            QVERIFY2(Click(write.read), write.read);
+            QCOMPARE(Shown(write.control), write.value);
+        }
     }
 
     void theRawValueInEachFormatShowsWhatTheInputStandsFor()
     {
         h->Open("COM1", "9600");
+        Choose("CHx", 2);
         for (const TypeAtHalfSpan& type : AnalogTypes) {
-            QVERIFY(Exchange(Kind::Write, "01 06 00 CA 00 " + type.code));
-            ChooseAnalogType(type.position);
-            QVERIFY(Exchange(Kind::AdProtocol1, "01 03 00 02 00 01"));
+            Choose("Analog_type1", type.position);
+            QVERIFY(Click("Command41"));
+            QVERIFY(Click("Command47"));
             QCOMPARE(Shown("MAV"), type.shown);
-            ChooseAnalogType(type.position);
-            QVERIFY(Exchange(Kind::AdProtocol2, "01 04 00 02 00 01"));
+            QVERIFY(Click("Command46"));
             QCOMPARE(Shown("MAV"), type.shown);
-            ChooseAnalogType(type.position);
-            QVERIFY(Exchange(Kind::AdNevra, "01 03 01 92 00 01"));
+            QVERIFY(Click("Command52"));
             QCOMPARE(Shown("MAV"), type.nevraShown);
         }
     }
@@ -234,28 +232,36 @@ private slots:
     void theNevraFormatShowsTheFaultsOfALiveZeroInput()
     {
         h->Open("COM1", "9600");
-        ChooseAnalogType(RegisterMap::AnalogPosition::MA4to20);
-        QVERIFY(Exchange(Kind::AdNevra, "01 03 01 91 00 01"));  // CH2, open
+        Choose("Analog_type1", RegisterMap::AnalogPosition::MA4to20);
+        Choose("CHx", 1);  // open
+        QVERIFY(Click("Command52"));
         QCOMPARE(Shown("MAV"), QString("开路"));
-        QVERIFY(Exchange(Kind::AdNevra, "01 03 01 93 00 01"));  // CH4, over range
+        Choose("CHx", 3);  // over range
+        QVERIFY(Click("Command52"));
         QCOMPARE(Shown("MAV"), QString("短路"));
 
-        QVERIFY(Exchange(Kind::Write, "01 06 00 CB 00 2C"));  // CH4 as 1~5V
-        ChooseAnalogType(RegisterMap::AnalogPosition::V1to5);
-        QVERIFY(Exchange(Kind::AdNevra, "01 03 01 93 00 01"));
+        Choose("Analog_type1", RegisterMap::AnalogPosition::V1to5);
+        QVERIFY(Click("Command41"));
+        QVERIFY(Click("Command52"));
         QCOMPARE(Shown("MAV"), QString("超限"));
     }
 
     void aRefusedRequestIsNamedAndShowsNoValue()
     {
         h->Open("COM1", "9600");
-        QVERIFY(Exchange(Kind::Write, "01 06 01 7E 00 80"));  // calibration 12.8: out of the field's range
+        Choose("CHx", 2);
+        Type("just1", "12.8");  // outside the field's -12.8~12.7
+        QVERIFY(Click("Command3"));
         QCOMPARE(LastLine(), QString("异常响应: 功能码 06, 异常码 03 (非法数据值)"));
-        QVERIFY(Exchange(Kind::Calibration, "01 03 01 7E 00 01"));
+        QVERIFY(Click("Command2"));
         QCOMPARE(Shown("just1"), QString("0"));
 
-        h->Find<QLineEdit>("CH1")->setText(" ");
-        QVERIFY(Exchange(Kind::Ch1, "01 03 00 24 00 01"));  // a register the module has not
+        // A read the module refuses, as no button sends it, while a channel value is awaited.
+        const int before = Received();
+        Type("CH1", " ");
+        h->window->PendingRequest = RegisterMap::Kind::Ch1;
+        h->window->SendCommand("01 03 00 24 00 01");
+        QVERIFY(QTest::qWaitFor([&] { return Received() > before; }, 5000));
         QCOMPARE(LastLine(), QString("异常响应: 功能码 03, 异常码 02 (非法数据地址)"));
         QCOMPARE(Shown("CH1"), QString(" "));
     }
@@ -263,9 +269,8 @@ private slots:
     void theResetIsConfirmedOnlyInsideThePowerUpWindow()
     {
         h->Open("COM1", "9600");
-        const QString reset = "01 06 01 09 " + Hex16(GuardCodes::ResetCode);
-        QVERIFY(Exchange(Kind::Write, "01 06 00 25 " + Hex16(GuardCodes::RestartCode)));
-        QVERIFY(Exchange(Kind::CommReset, reset));
+        QVERIFY(Click("Command59"));
+        QVERIFY(Click("Command13"));
         QCOMPARE(h->messages.size(), std::size_t{1});
         QCOMPARE(h->messages[0].text, QString("复位成功"));
         QCOMPARE(h->messages[0].icon, QMessageBox::NoIcon);
@@ -273,7 +278,7 @@ private slots:
 
         // Well past the 2 s after the restart.
         QTest::qWait(2500);
-        QVERIFY(Exchange(Kind::CommReset, reset));
+        QVERIFY(Click("Command13"));
         QCOMPARE(LastLine(), QString("异常响应: 功能码 06, 异常码 04 (从站设备故障)"));
         QCOMPARE(h->messages.size(), std::size_t{1});
     }
