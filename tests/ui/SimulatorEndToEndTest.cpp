@@ -30,13 +30,12 @@ const QStringList ChannelTexts{"25", "错误", "50", "错误", "12.3", "100", "0
 // The six analog types with what CH3, at half its span, stands for in each.
 struct TypeAtHalfSpan {
     int position;
-    QString code;
     QString shown;
     QString nevraShown;  // this format writes milliamperes "Ma"
 };
 const std::vector<TypeAtHalfSpan> AnalogTypes{
-    {0, "2A", "2.500V", "2.500V"},  {1, "2C", "3.000V", "3.000V"},     {2, "2D", "5.000V", "5.000V"},
-    {3, "2F", "6.000V", "6.000V"},  {4, "40", "10.000mA", "10.000Ma"}, {5, "42", "12.000mA", "12.000Ma"},
+    {0, "2.500V", "2.500V"}, {1, "3.000V", "3.000V"},     {2, "5.000V", "5.000V"},
+    {3, "6.000V", "6.000V"}, {4, "10.000mA", "10.000Ma"}, {5, "12.000mA", "12.000Ma"},
 };
 
 }  // namespace
