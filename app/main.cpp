@@ -1,6 +1,6 @@
+#include "Main.h"
 #include "PortMap.h"
 #include "QtPortLibrary.h"
-#include "frmMain.h"
 
 #include <QApplication>
 
@@ -8,7 +8,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QtPortLibrary library{PortMap::Resolver()};
-    frmMain window(library);
-    window.show();
+    Module1::Main([&library] { Module1::ShowMainWindow(library); });
     return QApplication::exec();
 }

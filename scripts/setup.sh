@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     libgtest-dev libgmock-dev
     fonts-wqy-zenhei
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick x11-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "QtPortLibrary.h"
 
 #include "Global.h"
+#include "OpenFailure.h"
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -70,7 +71,7 @@ int QtPortLibrary::sio_open(int port)
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(device);
     if (!serial->open(QIODevice::ReadWrite))
-        return Fail(port, SIO_OPENFAIL, QStringLiteral("%1: %2").arg(device, serial->errorString()));
+        return Fail(port, SIO_OPENFAIL, OpenFailure::Describe(device, serial->error(), serial->errorString()));
 
     // Qt reads no more than this before it hands the bytes on, and the handler below moves
     // them into the bounded queue at once, so the descriptor keeps being drained and
@@ -114,10 +115,10 @@ int QtPortLibrary::sio_ioctl(int port, int baudCode, int mode)
 
     QSerialPort& serial = *open->serial;
     if (!serial.setBaudRate(baud) || !serial.setDataBits(dataBits[mode & 0x03]) || !serial.setStopBits(stopBits))
-        return Fail(port, SIO_BADPARM, serial.errorString());
+        return Fail(port, SIO_BADPARM, OpenFailure::LineSettingsRefused(m_deviceFor(port)));
     if (!serial.setParity(parity)) {
         if (!IsPseudoTerminal(serial))
-            return Fail(port, SIO_BADPARM, serial.errorString());
+            return Fail(port, SIO_BADPARM, OpenFailure::LineSettingsRefused(m_deviceFor(port)));
         serial.clearError();
     }
     return SIO_OK;
@@ -136,7 +137,7 @@ int QtPortLibrary::sio_flowctrl(int port, int mode)
     else if (mode & FLOW_SOFTWARE)
         flow = QSerialPort::SoftwareControl;
     if (!open->serial->setFlowControl(flow))
-        return Fail(port, SIO_FAIL, open->serial->errorString());
+        return Fail(port, SIO_FAIL, OpenFailure::LineSettingsRefused(m_deviceFor(port)));
     return SIO_OK;
 }
 
@@ -153,7 +154,7 @@ int QtPortLibrary::SetModemLine(int port, bool (QSerialPort::*set)(bool), int le
         serial.clearError();
         return SIO_OK;
     }
-    return Fail(port, SIO_FAIL, serial.errorString());
+    return Fail(port, SIO_FAIL, OpenFailure::LineSettingsRefused(m_deviceFor(port)));
 }
 
 int QtPortLibrary::sio_DTR(int port, int level)

@@ -142,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("43000") << "43000" << false << "PC端不支持波特率 43000";
         QTest::newRow("56000") << "56000" << false << "PC端不支持波特率 56000";
-        QTest::newRow("device gone") << "9600" << true << "无法打开该串口";
+        QTest::newRow("device gone") << "9600" << true << "设备不存在或已拔出";
     }
 
     void aRefusedOpenSaysWhyAndLeavesThePanelUsable()
@@ -162,6 +162,8 @@ private slots:
         QCOMPARE(h->messages[0].icon, QMessageBox::Information);
         QVERIFY2(h->messages[0].text.contains("COM2") && h->messages[0].text.contains(reason),
                  qPrintable(h->messages[0].text));
+        if (deviceGone)
+            QVERIFY(h->messages[0].text.contains("无法打开该串口（" + second.SlavePath() + "："));
         QCOMPARE(PanelState(), (QList<bool>{true, true, false, true, true, true, true}));
         QCOMPARE(AppSettings().value("Config/ComPort").toString(), QString("1"));
 
