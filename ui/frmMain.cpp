@@ -75,6 +75,7 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     connect(ui->cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(ui->Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     new CommandButtons(*this, ShowMessage);  // a child of the window, which owns it
 
     Load();
@@ -83,11 +84,13 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
 frmMain::~frmMain()
 {
     oComm->CloseComm();
+    delete oAC;
 }
 
 void frmMain::Load()
 {
     AllowMonitor = true;
+    oAC = NewDetector();
     ui->StopBit->setCurrentIndex(0);
     ui->Parity->setCurrentIndex(0);
     oComm->InitObject(timerPCComm);

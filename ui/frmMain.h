@@ -3,6 +3,7 @@
 #include "Module1.h"
 #include "PortLibrary.h"
 #include "TickCount.h"
+#include "cAutoComm.h"
 #include "cComm.h"
 
 #include <QMessageBox>
@@ -55,6 +56,14 @@ private:
     void oComm_PortLost();
     void Timer1_Timer();
 
+    // The auto-search (frmMainDetect.cpp).
+    void Command1_Click();
+    cAutoComm* NewDetector();
+    void oAC_RecvData(const Module1::Bytes& outData, bool& isContinue);
+    void oAC_StartDetect(int CurCommPort, int CurBaudrate);
+    void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
+    void oAC_AllOK();
+
     void EnableLineSettings(bool enabled);
     void FillPortList(const std::vector<int>& ports, int count);
     int ChosenPortNumber() const;
@@ -65,5 +74,7 @@ private:
     QTimer* timerPCComm = nullptr;
     QTimer* Timer1 = nullptr;
     std::unique_ptr<cComm> oComm;
+    // A child of the window; replaced at each search and released when one ends.
+    cAutoComm* oAC = nullptr;
     Module1::Bytes RecvFrame;
 };

@@ -70,6 +70,16 @@ QByteArray Pty::ReadFor(int timeoutMs)
     return Read(1 << 20, timeoutMs);
 }
 
+QByteArray Pty::ReadAvailable()
+{
+    QByteArray got;
+    char buf[1024];
+    ssize_t n = 0;
+    while (m_master >= 0 && (n = ::read(m_master, buf, sizeof buf)) > 0)
+        got.append(buf, n);
+    return got;
+}
+
 termios Pty::LineSettings() const
 {
     termios settings{};

@@ -26,6 +26,8 @@ public:
     QByteArray Read(int count, int timeoutMs);
     // Everything that arrives within `timeoutMs`.
     QByteArray ReadFor(int timeoutMs);
+    // What has arrived so far, without waiting.
+    QByteArray ReadAvailable();
 
     termios LineSettings() const;
 
