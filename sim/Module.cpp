@@ -13,6 +13,9 @@ constexpr std::uint8_t WriteSingleRegister = 0x06;
 constexpr std::size_t RequestSize = 8;
 constexpr std::uint16_t MostRegistersInOneReply = 125;
 constexpr SimTime ResetWindow = std::chrono::seconds(2);
+// The calibration register holds tenths in one signed byte's span: -12.8 to 12.7.
+constexpr std::int16_t LowestCalibration = -128;
+constexpr std::int16_t HighestCalibration = 127;
 
 std::uint16_t WordAt(const Module1::Bytes& frame, std::size_t position)
 {
@@ -196,7 +199,10 @@ std::optional<Module::Exception> Module::WriteChannelRegister(std::uint16_t reg,
         return std::nullopt;
     }
     if (const auto ch = ChannelOf(reg, Registers::Calibration)) {
-        m_channels[*ch].calibration = static_cast<std::int16_t>(value);
+        const auto tenths = static_cast<std::int16_t>(value);
+        if (tenths < LowestCalibration || tenths > HighestCalibration)
+            return Exception::IllegalDataValue;
+        m_channels[*ch].calibration = tenths;
         return std::nullopt;
     }
     if (const auto ch = ChannelOf(reg, Registers::AnalogType)) {

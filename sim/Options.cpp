@@ -161,7 +161,8 @@ std::string HelpText()
              "bits cannot block a reply. A written station address, baud rate, parity or stop\n"
              "bits take effect at the next restart. A reset within 2 s of power-up or of a\n"
              "restart returns to 9600 baud, 8 N 1 and station 1; later it is refused with\n"
-             "exception 04 (device failure).\n"
+             "exception 04 (device failure). A calibration outside -128 to 127 tenths (-12.8\n"
+             "to 12.7) is refused with exception 03 (illegal data value).\n"
            + guardCodes
            + "\n"
              "Ends cleanly on SIGINT or SIGTERM.\n";

@@ -3,6 +3,9 @@
 #include "AppSettings.h"
 #include "CommandButtons.h"
 #include "Maker.h"
+#include "RateRule.h"
+#include "ReplyApplier.h"
+#include "ReplyDecoders.h"
 #include "WindowIcon.h"
 #include "ui_frmMain.h"
 
@@ -54,6 +57,7 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
         if (list->isEditable())
             list->setEditText(PleaseChoose);
     }
+    new RateRule(ui->bt);
     ui->txtMonitor->setPlainText(MonitorStartText);
     ui->txtMonitor->setMaximumBlockCount(5000);
 
@@ -234,8 +238,16 @@ void frmMain::HandleResponse()
         return;
     if (!Module1::CheckFrameCrc(RecvFrame, static_cast<int>(RecvFrame.size())))
         return;
-    if (const auto decoder = ReplyDecoders.find(PendingRequest); decoder != ReplyDecoders.end())
-        decoder->second(RecvFrame);
-    if (AllowMonitor)
+    const auto reply = ReplyDecoders::Decode(PendingRequest, RecvFrame, ui->Analog_type1->currentIndex());
+    ShowDecoded(reply, *ui);
+    if (reply.LastValue)
+        LastValue = *reply.LastValue;
+    // Modal, before the log: the echo's line appears once the user has closed the box.
+    if (reply.message)
+        ShowMessage(AppTitle, QString::fromStdString(*reply.message), QMessageBox::NoIcon);
+    if (AllowMonitor) {
         AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(RecvFrame)));
+        if (reply.refusal)
+            AppendMonitor(QString::fromStdString(ExceptionReplies::MonitorLine(*reply.refusal)));
+    }
 }

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 class QTimer;
@@ -38,11 +37,13 @@ public:
     bool AllowMonitor = false;
     // The kind of reply expected; -1 while an auto-detection owns the line.
     int PendingRequest = 0;
+    // The last signed register value a reply of a tenths kind held.
+    float LastValue = 0;
 
     // Sends one request written as hex text, with its CRC appended, and logs it.
     void SendCommand(const QString& text);
     void AppendMonitor(const QString& text);
-    // Takes what has been received, drops it unless it is a frame, decodes and logs it.
+    // Takes what has been received, drops it unless it is a frame, shows what it means and logs it.
     void HandleResponse();
     void SetButtonState();
 
@@ -76,6 +77,4 @@ private:
     // A child of the window; replaced at each search and released when one ends.
     cAutoComm* oAC = nullptr;
     Module1::Bytes RecvFrame;
-    // What each kind of reply does to the window; kinds without an entry decode nothing.
-    std::map<int, std::function<void(const Module1::Bytes&)>> ReplyDecoders;
 };

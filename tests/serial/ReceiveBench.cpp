@@ -1,6 +1,7 @@
 // The tool's receive path against a babbling and a vanishing device on a pseudo-terminal:
 // the resident size around a flood, how long the tool stays deaf after a burst, and the CPU
 // it burns once the device has hung up with a backlog. Prints one line per figure.
+#include "ResidentSize.h"
 #include "TempSettings.h"
 #include "WindowHarness.h"
 
@@ -10,7 +11,6 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -20,21 +20,6 @@ const QString ReplyCh1Text = QStringLiteral("01 03 02 00 FA 38 07");
 constexpr qint64 Burst = 300000;
 constexpr qint64 FloodBytes = 100LL * 1024 * 1024;
 constexpr int LimitMs = 60000;
-
-long ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
 
 double CpuSeconds()
 {

@@ -1,4 +1,5 @@
 #include "GuardCodes.h"
+#include "ResidentSize.h"
 #include "SimProcess.h"
 #include "TestLine.h"
 
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -45,21 +45,6 @@ std::string Exchange(TestLine& line, const std::string& request, std::size_t rep
 {
     line.Send(Frame(request));
     return Hex(line.Receive(replySize, ReplyLimit));
-}
-
-long ResidentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
 }
 
 const std::string ReadScaledCh1ToCh3 = "01 03 01 90 00 03";
@@ -189,14 +174,14 @@ TEST(SimProgram, DropsAnEndlessStreamWithoutGrowingAndAnswersAfterTheNextSilence
     // Station 0x55: nothing in the stream is for this module, whichever way it is cut.
     const Bytes babble(4096, 0x55);
     constexpr std::size_t total = 16u << 20;
-    const long before = ResidentKb(sim.Pid());
+    const long before = ResidentKb(std::to_string(sim.Pid()));
     const auto limit = std::chrono::steady_clock::now() + 60s;
     std::size_t sent = 0;
     while (sent < total && std::chrono::steady_clock::now() < limit)
         sent += line.SendSome(babble);
     ASSERT_GE(sent, total);
     // The request buffer is a few hundred bytes; growth the size of the stream is a leak.
-    EXPECT_LT(ResidentKb(sim.Pid()) - before, 4096L);
+    EXPECT_LT(ResidentKb(std::to_string(sim.Pid())) - before, 4096L);
 
     EXPECT_EQ(Hex(line.Receive(1, SilenceSpell)), "");
     EXPECT_EQ(Exchange(line, "01 03 00 28 00 01", 7), Hex(Frame("01 03 02 01 F4")));

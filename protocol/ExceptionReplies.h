@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Module1.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A module's refusal of a request: the function it refused and why.
+namespace ExceptionReplies {
+
+struct ExceptionReply {
+    std::uint8_t function;  // without the exception flag
+    std::uint8_t code;
+};
+
+// The refusal a frame carries: its function byte has the exception flag and it holds the
+// exception code before its CRC. Any other frame is a plain reply.
+std::optional<ExceptionReply> AsException(const Module1::Bytes& frame);
+
+// "非法功能", "非法数据地址", "非法数据值", "从站设备故障", or "未知异常" for a code Modbus does not name.
+std::string_view Meaning(std::uint8_t code);
+
+// The monitor's line for a refusal: "异常响应: 功能码 03, 异常码 02 (非法数据地址)".
+std::string MonitorLine(const ExceptionReply& refusal);
+
+}  // namespace ExceptionReplies
