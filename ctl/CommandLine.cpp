@@ -65,7 +65,20 @@ const std::vector<CommandSpec>& Commands()
          "  --rates LIST      baud rates, comma separated (default all twelve of the module's)\n"
          "  --addresses LIST  stations 1 to 255 to ask one by one, such as 1-247\n"
          "  --stop, --parity  line settings to search with (default 1 stop bit, no parity)\n"
-         "  --json            print the modules found as JSON\n"},
+         "  --json            print the modules found as JSON\n"
+         "\n"
+         "Exit status 3 when no module answered.\n"},
+        {"read", 1, 2, WithLineOptions({{"--json", Takes::Flag}, {"--csv", Takes::Flag}}),
+         "Usage: vk35ctl read COMn [values|ad|config|all] [--json|--csv] [line options]\n"
+         "\n"
+         "Reads the module and prints a table with the units the window shows:\n"
+         "  values  the eight channels' physical values (default)\n"
+         "  ad      each channel's raw AD value in the three formats, in volts or mA\n"
+         "  config  communication settings, sensor type and every channel's settings\n"
+         "  all     all of the above\n"
+         "\n"
+         "  --json  print JSON\n"
+         "  --csv   print CSV\n"},
         {"save", 1, 1, WithLineOptions({{"-o", Takes::Value}}),
          "Usage: vk35ctl save COMn -o FILE [line options]\n"
          "\n"
@@ -79,13 +92,26 @@ const std::vector<CommandSpec>& Commands()
          "re-open at the new settings and a read that confirms them. The line options name\n"
          "the settings the module runs before the change.\n"
          "\n"
-         "  --dry-run  print what would change and write nothing\n"},
+         "  --dry-run  print what would change and write nothing\n"
+         "\n"
+         "Exit status 1 when the file holds a value the module would not take (nothing is\n"
+         "written then) or a written value did not take; 3 when the module fell silent, with\n"
+         "what was written before.\n"},
         {"diff", 2, 2, WithLineOptions({}),
          "Usage: vk35ctl diff A B [line options]\n"
          "\n"
          "A and B are each a saved file or a module (COMn). Prints the configuration\n"
          "registers that differ; the ID and the time are a record, not configuration.\n"
          "The line options apply to the modules. Exit status 0 when nothing differs.\n"},
+        {"watch", 1, 1,
+         WithLineOptions({{"--interval", Takes::Value}, {"--csv", Takes::Value}, {"--count", Takes::Value}}),
+         "Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [line options]\n"
+         "\n"
+         "Reads all eight channels again and again and prints them, one line a reading.\n"
+         "\n"
+         "  --interval S  seconds from one reading to the next (default 1)\n"
+         "  --csv FILE    also append each reading to FILE, with its ISO 8601 time\n"
+         "  --count N     stop after N readings (default: until interrupted)\n"},
     };
     return commands;
 }
@@ -177,6 +203,13 @@ std::string CheckValue(std::string_view name, std::string_view value)
 std::string CheckOperands(const Invocation& run)
 {
     const auto portOperand = [](std::string_view text) { return PortNumber(text).has_value(); };
+    if (run.command == "read" && run.operands.size() == 2) {
+        static constexpr std::array<std::string_view, 4> sections{"values", "ad", "config", "all"};
+        if (std::find(sections.begin(), sections.end(), run.operands[1]) == sections.end())
+            return "read: what to read is values, ad, config or all, not " + run.operands[1];
+    }
+    if (run.command == "read" && run.Has("--json") && run.Has("--csv"))
+        return "read: --json and --csv exclude each other";
     if (run.command == "save" && !run.Has("-o"))
         return "save needs -o FILE";
     if (run.command != "diff" && !run.operands.empty() && !portOperand(run.operands[0]))
@@ -258,9 +291,11 @@ std::string HelpText(std::string_view command)
            "Commands:\n"
            "  ports                     the COM numbers and the device behind each\n"
            "  scan                      find modules on many ports at once\n"
+           "  read COMn [WHAT]          values, AD values or configuration as a table\n"
            "  save COMn -o FILE         the module's configuration to a file\n"
            "  apply COMn FILE           write a saved configuration to a module\n"
            "  diff A B                  compare two configurations (files or modules)\n"
+           "  watch COMn                read the channels again and again, to CSV\n"
            "\n"
            "vk35ctl COMMAND --help tells more.\n"
            "\n"

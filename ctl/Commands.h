@@ -20,8 +20,10 @@ struct Context {
 // Each returns the program's exit status.
 int RunPorts(const Invocation& run, Context& context);
 int RunScan(const Invocation& run, Context& context);
+int RunRead(const Invocation& run, Context& context);
 int RunSave(const Invocation& run, Context& context);
 int RunApply(const Invocation& run, Context& context);
 int RunDiff(const Invocation& run, Context& context);
+int RunWatch(const Invocation& run, Context& context);
 
 }  // namespace Vk35Ctl

@@ -1,6 +1,7 @@
 #include "ModuleLink.h"
 
 #include "RegisterMap.h"
+#include "WindowTexts.h"
 
 #include <cstdio>
 
@@ -39,8 +40,8 @@ std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address
     case Failure::BadReply:
         return "a reply that does not answer " + request + " from " + DescribeAddress(address);
     case Failure::Exception:
-        return "the module refused " + request + ": exception " + Hex(outcome.exceptionCode, 2) + ", "
-               + DescribeAddress(address);
+        return "the module refused " + request + ": exception " + Hex(outcome.exceptionCode, 2) + " ("
+               + WindowTexts::ExceptionMeaning(outcome.exceptionCode) + "), " + DescribeAddress(address);
     case Failure::PortLost: return "the port failed during " + request + ", " + DescribeAddress(address);
     }
     return {};

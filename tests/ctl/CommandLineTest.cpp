@@ -27,22 +27,22 @@ ParsedCommandLine Parse(const std::string& line)
 
 TEST(CommandLine, LineOptionsStandAnywhereAndDefaultTo9600_8N1AtStation1)
 {
-    const auto plain = Parse("save COM5 -o f.json");
+    const auto plain = Parse("read COM5");
     ASSERT_TRUE(plain.invocation) << plain.error;
     EXPECT_EQ(plain.invocation->line.baud, 9600u);
     EXPECT_EQ(plain.invocation->line.stopBits, 1);
     EXPECT_EQ(plain.invocation->line.parity, 'N');
     EXPECT_EQ(plain.invocation->station, 1);
 
-    const auto moved = Parse("apply --baud 115200 COM5 --parity even f.json --stop 2 --address 7 --dry-run");
+    const auto moved = Parse("read --baud 115200 COM5 --parity even config --stop 2 --address 7 --json");
     ASSERT_TRUE(moved.invocation) << moved.error;
     const Invocation& run = *moved.invocation;
-    EXPECT_EQ(run.operands, (std::vector<std::string>{"COM5", "f.json"}));
+    EXPECT_EQ(run.operands, (std::vector<std::string>{"COM5", "config"}));
     EXPECT_EQ(run.line.baud, 115200u);
     EXPECT_EQ(run.line.stopBits, 2);
     EXPECT_EQ(run.line.parity, 'E');
     EXPECT_EQ(run.station, 7);
-    EXPECT_TRUE(run.Has("--dry-run"));
+    EXPECT_TRUE(run.Has("--json"));
 }
 
 TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
@@ -53,16 +53,18 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
     } cases[] = {
         {"", nullptr},  // the program's help, not a refusal
         {"frobnicate", "unknown command"},
-        {"save", "needs more"},
-        {"save COM0 -o f", "COM1 to COM100"},
-        {"save COM101 -o f", "COM1 to COM100"},
-        {"save ttyUSB0 -o f", "COM1 to COM100"},
-        {"save COM1 -o f --baud 9601", "--baud takes one of the module's rates"},
-        {"save COM1 -o f --baud", "needs a value"},
-        {"save COM1 -o f --stop 1.5", "cannot send 1.5 stop bits"},
-        {"save COM1 -o f --parity mark", "--parity takes"},
-        {"save COM1 -o f --address 256", "0 to 255"},
-        {"save COM1 -o f --dry-run", "save has no option --dry-run"},
+        {"read", "needs more"},
+        {"read COM0", "COM1 to COM100"},
+        {"read COM101", "COM1 to COM100"},
+        {"read ttyUSB0", "COM1 to COM100"},
+        {"read COM1 everything", "values, ad, config or all"},
+        {"read COM1 --json --csv", "exclude each other"},
+        {"read COM1 --baud 9601", "--baud takes one of the module's rates"},
+        {"read COM1 --baud", "needs a value"},
+        {"read COM1 --stop 1.5", "cannot send 1.5 stop bits"},
+        {"read COM1 --parity mark", "--parity takes"},
+        {"read COM1 --address 256", "0 to 255"},
+        {"read COM1 --dry-run", "read has no option --dry-run"},
         {"save COM1", "needs -o FILE"},
         {"apply COM1", "needs more"},
         {"apply COM1 a.json b.json", "too many arguments"},
@@ -72,6 +74,8 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
         {"scan --rates 9600,1000", "--rates takes"},
         {"scan --addresses 0-5", "--addresses takes"},
         {"scan --baud 9600", "scan has no option --baud"},
+        {"watch COM1 --interval -1", "--interval takes"},
+        {"watch COM1 --count 0", "--count takes"},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.line);
@@ -87,7 +91,7 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
 
 TEST(CommandLine, EveryCommandHasItsHelp)
 {
-    for (const char* command : {"ports", "scan", "save", "apply", "diff"}) {
+    for (const char* command : {"ports", "scan", "read", "save", "apply", "diff", "watch"}) {
         const auto parsed = Parse(std::string(command) + " --help");
         ASSERT_TRUE(parsed.invocation) << command;
         EXPECT_TRUE(parsed.invocation->help);
@@ -95,7 +99,7 @@ TEST(CommandLine, EveryCommandHasItsHelp)
         EXPECT_EQ(help.rfind("Usage: vk35ctl " + std::string(command), 0), 0u) << help;
     }
     EXPECT_NE(HelpText().find("Exit status"), std::string::npos);
-    EXPECT_NE(HelpText("save").find("--address"), std::string::npos);
+    EXPECT_NE(HelpText("read").find("--address"), std::string::npos);
     EXPECT_EQ(HelpText("ports").find("--address"), std::string::npos);
 }
 

@@ -205,7 +205,7 @@ TEST(ApplyConfig, WhatTheModuleRefusesOrDoesNotKeepFailsAndKeepsTheLine)
     EXPECT_EQ(report.ExitCode(), ExitCode::Differs);
     ASSERT_EQ(report.failed.size(), 3u);
     EXPECT_NE(report.failed[0].find("CH3 calibration_tenths: 50 refused"), std::string::npos) << report.failed[0];
-    EXPECT_NE(report.failed[0].find("exception 03"), std::string::npos) << report.failed[0];
+    EXPECT_NE(report.failed[0].find("exception 03 (非法数据值)"), std::string::npos) << report.failed[0];
     EXPECT_NE(report.failed[1].find("CH5 lower_limit_tenths: wrote 10, reads back 0"), std::string::npos)
         << report.failed[1];
     EXPECT_NE(report.failed[2].find("parity: not written"), std::string::npos) << report.failed[2];

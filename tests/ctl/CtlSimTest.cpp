@@ -234,6 +234,70 @@ private slots:
         QVERIFY2(written >= 1 && written < 24, qPrintable(out));
         QVERIFY2(err.contains(QStringLiteral("before that: %1").arg(written)), qPrintable(err));
     }
+
+    void readShowsTheTextsTheWindowShows()
+    {
+        SimModule module({"--baud", "115200", "--input", "CH1=0.5", "--input", "CH2=open", "--input", "CH3=over"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "115200"};
+
+        const Finished values = RunCtl(QStringList{"read", "COM1", "values", "--csv"} + line);
+        QCOMPARE(values.exitCode, 0);
+        const QStringList rows = values.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 9);
+        QCOMPARE(rows[0], QStringLiteral("CHANNEL,VALUE"));
+        QCOMPARE(rows[1], QStringLiteral("CH1,50"));  // half of 0.0 to 100.0
+        QCOMPARE(rows[2], QStringLiteral("CH2,错误"));
+
+        const Finished all = RunCtl(QStringList{"read", "COM1", "all", "--json"} + line);
+        QCOMPARE(all.exitCode, 0);
+        const QJsonObject tables = QJsonDocument::fromJson(all.out.toUtf8()).object();
+        const QJsonArray ad = tables["ad"].toArray();
+        QCOMPARE(ad.size(), 8);
+        const struct {
+            int channel;
+            const char* column;
+            const char* text;
+        } shown[] = {
+            {0, "TYPE", "4~20mA"},      {0, "协议1 VALUE", "12.000mA"}, {0, "协议2", "32768"},
+            {0, "NEVRA协议 VALUE", "12.000Ma"}, {1, "NEVRA协议 VALUE", "开路"}, {2, "NEVRA协议 VALUE", "短路"},
+        };
+        for (const auto& s : shown)
+            QCOMPARE(ad[s.channel].toObject()[s.column].toString(), QString::fromUtf8(s.text));
+        const QJsonArray config = tables["config"].toArray();
+        QCOMPARE(config.size(), 46);
+        QCOMPARE(config[5].toObject()["FIELD"].toString(), QStringLiteral("CH1 lower_limit"));
+        QCOMPARE(config[4].toObject()["VALUE"].toString(), QStringLiteral("100"));  // 1000 tenths
+        QCOMPARE(tables["values"].toArray().size(), 8);
+    }
+
+    void watchAppendsRowsWithRisingTimestamps()
+    {
+        SimModule module({"--baud", "115200", "--input", "CH2=0.5"});
+        MapPort(1, module.Device());
+        const Finished watch = RunCtl({"watch", "COM1", "--baud", "115200", "--interval", "0.05", "--count", "4",
+                                       "--csv", File("values.csv")});
+        QVERIFY2(watch.exitCode == 0, qPrintable(watch.err));
+
+        QFile csv(File("values.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8"));
+        QDateTime previous;
+        for (int i = 1; i < lines.size(); ++i) {
+            const QStringList fields = lines[i].split(',');
+            QCOMPARE(fields.size(), 9);
+            const QDateTime time = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
+            QVERIFY2(time.isValid(), qPrintable(fields[0]));
+            QVERIFY2(fields[0].contains('T') && (fields[0].endsWith('Z') || fields[0].contains('+') || fields[0].count('-') > 2),
+                     qPrintable(fields[0]));
+            if (previous.isValid())
+                QVERIFY2(time > previous, qPrintable(lines[i]));
+            previous = time;
+            QCOMPARE(fields[2], QStringLiteral("50"));  // half of 0.0 to 100.0
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(CtlSimTest)

@@ -1,0 +1,101 @@
+#include "Commands.h"
+
+#include "ExitCodes.h"
+#include "ModuleOpening.h"
+#include "RegisterMap.h"
+#include "Table.h"
+#include "WindowTexts.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr double DefaultIntervalSeconds = 1.0;
+
+std::vector<std::string> Header()
+{
+    std::vector<std::string> header{"time"};
+    for (int ch = 1; ch <= RegisterMap::ChannelCount; ++ch)
+        header.push_back("CH" + std::to_string(ch));
+    return header;
+}
+
+// A reading as a line of the live table.
+std::string LiveLine(const std::vector<std::string>& fields)
+{
+    constexpr std::size_t TimeWidth = 31;
+    constexpr std::size_t ValueWidth = 10;
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        line += fields[i];
+        const std::size_t width = i == 0 ? TimeWidth : ValueWidth;
+        if (const std::size_t used = TerminalColumns(fields[i]); i + 1 < fields.size() && used < width)
+            line += std::string(width - used, ' ');
+    }
+    return line;
+}
+
+}  // namespace
+
+int RunWatch(const Invocation& run, Context& context)
+{
+    const double interval = run.Has("--interval") ? std::stod(run.Value("--interval")) : DefaultIntervalSeconds;
+    const long count = run.Has("--count") ? std::stol(run.Value("--count")) : 0;
+    const auto address = AddressOf(run.operands[0], run, context);
+    if (!address)
+        return ExitCode::Communication;
+
+    QFile csv(QString::fromStdString(run.Value("--csv")));
+    if (run.Has("--csv")) {
+        const bool fresh = !csv.exists() || csv.size() == 0;
+        if (!csv.open(QIODevice::Append | QIODevice::Text)) {
+            context.err << "vk35ctl: cannot write " << run.Value("--csv") << ": " << csv.errorString().toStdString()
+                        << "\n";
+            return ExitCode::Usage;
+        }
+        if (fresh)
+            csv.write((CsvLine(Header()) + "\n").c_str());
+    }
+    auto master = context.newMaster();
+    ModuleLink link(*master, *address);
+    if (const std::string why = link.Open(); !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Communication;
+    }
+
+    context.out << LiveLine(Header()) << std::endl;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(interval));
+    auto next = std::chrono::steady_clock::now();
+    for (long reading = 0; count == 0 || reading < count; ++reading) {
+        if (reading)
+            std::this_thread::sleep_until(next);
+        // A reading slower than the interval delays the next, never bunches the ones after it.
+        next = std::max(next, std::chrono::steady_clock::now()) + period;
+        const auto registers = link.Read(RegisterMap::Function::ReadHolding, RegisterMap::Register::PhysicalValue,
+                                         RegisterMap::ChannelCount);
+        if (!registers) {
+            context.err << "vk35ctl: " << link.LastError() << "\n";
+            return ExitCode::Communication;
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<std::string> row{now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString()};
+        for (const std::string& text : WindowTexts::ChannelValues(*registers))
+            row.push_back(text);
+        context.out << LiveLine(row) << std::endl;
+        if (csv.isOpen()) {
+            csv.write((CsvLine(row) + "\n").c_str());
+            csv.flush();
+        }
+    }
+    return ExitCode::Done;
+}
+
+}  // namespace Vk35Ctl
