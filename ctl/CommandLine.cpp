@@ -12,16 +12,16 @@ namespace {
 
 enum class Takes { Flag, Value };
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;
     Takes takes;
 };
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     std::size_t fewestOperands;
     std::size_t mostOperands;
-    std::vector<OptionSpec> options;
+    std::vector<OptionEntry> options;
     std::string_view help;
 };
 
@@ -33,18 +33,18 @@ constexpr std::string_view LineOptionsHelp =
     "  --parity P       none, odd or even (default none)\n"
     "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n";
 
-const std::vector<OptionSpec> LineOptions{
+const std::vector<OptionEntry> LineOptions{
     {"--baud", Takes::Value}, {"--stop", Takes::Value}, {"--parity", Takes::Value}, {"--address", Takes::Value}};
 
-std::vector<OptionSpec> WithLineOptions(std::vector<OptionSpec> options)
+std::vector<OptionEntry> WithLineOptions(std::vector<OptionEntry> options)
 {
     options.insert(options.end(), LineOptions.begin(), LineOptions.end());
     return options;
 }
 
-const std::vector<CommandSpec>& Commands()
+const std::vector<CommandEntry>& Commands()
 {
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<CommandEntry> commands{
         {"ports", 0, 0, {},
          "Usage: vk35ctl ports\n"
          "\n"
@@ -116,7 +116,7 @@ const std::vector<CommandSpec>& Commands()
     return commands;
 }
 
-const CommandSpec* FindCommand(std::string_view name)
+const CommandEntry* FindCommand(std::string_view name)
 {
     const auto& commands = Commands();
     const auto found = std::find_if(commands.begin(), commands.end(), [&](const auto& c) { return c.name == name; });
@@ -234,7 +234,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             run.command = args[1];
         return {run, {}};
     }
-    const CommandSpec* command = FindCommand(args[0]);
+    const CommandEntry* command = FindCommand(args[0]);
     if (!command)
         return {std::nullopt, "unknown command " + std::string(args[0])};
     run.command = command->name;
@@ -250,7 +250,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             continue;
         }
         const auto option = std::find_if(command->options.begin(), command->options.end(),
-                                         [&](const OptionSpec& o) { return o.name == arg; });
+                                         [&](const OptionEntry& o) { return o.name == arg; });
         if (option == command->options.end())
             return {std::nullopt, run.command + " has no option " + std::string(arg)};
         std::string value;
@@ -278,10 +278,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 
 std::string HelpText(std::string_view command)
 {
-    if (const CommandSpec* spec = FindCommand(command)) {
-        const bool talks = std::any_of(spec->options.begin(), spec->options.end(),
-                                       [](const OptionSpec& o) { return o.name == "--address"; });
-        return std::string(spec->help) + (talks ? "\n" + std::string(LineOptionsHelp) : std::string());
+    if (const CommandEntry* entry = FindCommand(command)) {
+        const bool talks = std::any_of(entry->options.begin(), entry->options.end(),
+                                       [](const OptionEntry& o) { return o.name == "--address"; });
+        return std::string(entry->help) + (talks ? "\n" + std::string(LineOptionsHelp) : std::string());
     }
     return "Usage: vk35ctl COMMAND [ARGUMENTS] [OPTIONS]\n"
            "\n"
