@@ -19,18 +19,12 @@ struct Source {
 
 Source ReadModule(const std::string& portText, const Invocation& run, Context& context)
 {
-    const auto address = AddressOf(portText, run, context);
-    if (!address)
+    const auto module = OpenModule(portText, run, context);
+    if (!module)
         return {std::nullopt, ExitCode::Communication};
-    auto master = context.newMaster();
-    ModuleLink link(*master, *address);
-    if (const std::string why = link.Open(); !why.empty()) {
-        context.err << "vk35ctl: " << why << "\n";
-        return {std::nullopt, ExitCode::Communication};
-    }
-    auto config = ReadConfig(link);
+    auto config = ReadConfig(module->link);
     if (!config) {
-        context.err << "vk35ctl: " << link.LastError() << "\n";
+        context.err << "vk35ctl: " << module->link.LastError() << "\n";
         return {std::nullopt, ExitCode::Communication};
     }
     return {std::move(config), ExitCode::Done};
@@ -101,15 +95,10 @@ int RunApply(const Invocation& run, Context& context)
         context.err << "vk35ctl: nothing written\n";
         return ExitCode::Differs;
     }
-    const auto address = AddressOf(run.operands[0], run, context);
-    if (!address)
+    const auto module = OpenModule(run.operands[0], run, context);
+    if (!module)
         return ExitCode::Communication;
-    auto master = context.newMaster();
-    ModuleLink link(*master, *address);
-    if (const std::string why = link.Open(); !why.empty()) {
-        context.err << "vk35ctl: " << why << "\n";
-        return ExitCode::Communication;
-    }
+    ModuleLink& link = module->link;
     const auto current = ReadConfig(link);
     if (!current) {
         context.err << "vk35ctl: " << link.LastError() << "\n";

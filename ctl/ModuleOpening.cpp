@@ -2,7 +2,11 @@
 
 #include "PortMap.h"
 
+#include <optional>
+
 namespace Vk35Ctl {
+
+namespace {
 
 std::optional<ModuleAddress> AddressOf(const std::string& portText, const Invocation& run, Context& context)
 {
@@ -13,6 +17,21 @@ std::optional<ModuleAddress> AddressOf(const std::string& portText, const Invoca
         return std::nullopt;
     }
     return ModuleAddress{port, device.toStdString(), run.line, run.station};
+}
+
+}  // namespace
+
+std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invocation& run, Context& context)
+{
+    const auto address = AddressOf(portText, run, context);
+    if (!address)
+        return nullptr;
+    auto module = std::make_unique<OpenedModule>(context.newMaster(), *address);
+    if (const std::string why = module->link.Open(); !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return nullptr;
+    }
+    return module;
 }
 
 }  // namespace Vk35Ctl

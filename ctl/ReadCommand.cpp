@@ -91,15 +91,10 @@ std::optional<Table> ReadConfiguration(ModuleLink& link)
 int RunRead(const Invocation& run, Context& context)
 {
     const std::string what = run.operands.size() > 1 ? run.operands[1] : "values";
-    const auto address = AddressOf(run.operands[0], run, context);
-    if (!address)
+    const auto module = OpenModule(run.operands[0], run, context);
+    if (!module)
         return ExitCode::Communication;
-    auto master = context.newMaster();
-    ModuleLink link(*master, *address);
-    if (const std::string why = link.Open(); !why.empty()) {
-        context.err << "vk35ctl: " << why << "\n";
-        return ExitCode::Communication;
-    }
+    ModuleLink& link = module->link;
     using Reader = std::optional<Table> (*)(ModuleLink&);
     const std::pair<const char*, Reader> sections[] = {
         {"values", ReadValues}, {"ad", ReadAd}, {"config", ReadConfiguration}};

@@ -48,9 +48,10 @@ int RunWatch(const Invocation& run, Context& context)
 {
     const double interval = run.Has("--interval") ? std::stod(run.Value("--interval")) : DefaultIntervalSeconds;
     const long count = run.Has("--count") ? std::stol(run.Value("--count")) : 0;
-    const auto address = AddressOf(run.operands[0], run, context);
-    if (!address)
+    const auto module = OpenModule(run.operands[0], run, context);
+    if (!module)
         return ExitCode::Communication;
+    ModuleLink& link = module->link;
 
     QFile csv(QString::fromStdString(run.Value("--csv")));
     if (run.Has("--csv")) {
@@ -62,12 +63,6 @@ int RunWatch(const Invocation& run, Context& context)
         }
         if (fresh)
             csv.write((CsvLine(Header()) + "\n").c_str());
-    }
-    auto master = context.newMaster();
-    ModuleLink link(*master, *address);
-    if (const std::string why = link.Open(); !why.empty()) {
-        context.err << "vk35ctl: " << why << "\n";
-        return ExitCode::Communication;
     }
 
     context.out << LiveLine(Header()) << std::endl;
