@@ -25,13 +25,26 @@ struct CommandEntry {
     std::string_view help;
 };
 
-constexpr std::string_view LineOptionsHelp =
-    "Line options (anywhere on the line):\n"
-    "  --baud RATE      the module's baud rate: 300, 600, 1200, 2400, 4800, 9600, 19200,\n"
-    "                   38400, 43000, 56000, 57600 or 115200 (default 9600)\n"
-    "  --stop 1|2       stop bits (default 1)\n"
-    "  --parity P       none, odd or even (default none)\n"
-    "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n";
+// "300, 600, ..., 115200": the module's rates, joined.
+std::string RatesText(std::string_view separator)
+{
+    std::string text;
+    for (const std::string_view rate : RegisterMap::ModuleBaudRates)
+        text += (text.empty() ? "" : std::string(separator)) + std::string(rate);
+    return text;
+}
+
+std::string LineOptionsHelp()
+{
+    return "Line options (anywhere on the line):\n"
+           "  --baud RATE      the module's baud rate (default 9600), one of\n"
+           "  "
+           + RatesText(", ")
+           + "\n"
+             "  --stop 1|2       stop bits (default 1)\n"
+             "  --parity P       none, odd or even (default none)\n"
+             "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n";
+}
 
 const std::vector<OptionEntry> LineOptions{
     {"--baud", Takes::Value}, {"--stop", Takes::Value}, {"--parity", Takes::Value}, {"--address", Takes::Value}};
@@ -146,8 +159,7 @@ std::string ApplyLineOption(Invocation& run, std::string_view name, std::string_
     if (name == "--baud") {
         const auto rates = RateList(value);
         if (!rates || rates->size() != 1)
-            return "--baud takes one of the module's rates: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, "
-                   "43000, 56000, 57600, 115200";
+            return "--baud takes one of the module's rates: " + RatesText(", ");
         run.line.baud = rates->front();
     } else if (name == "--stop") {
         if (value == "1" || value == "1.0")
@@ -185,8 +197,7 @@ std::string CheckValue(std::string_view name, std::string_view value)
     if (name == "--addresses" && !NumberList(value, 1, 255))
         return "--addresses takes stations 1 to 255, such as 1-247";
     if (name == "--rates" && !RateList(value))
-        return "--rates takes the module's rates, comma separated: 300, 600, 1200, 2400, 4800, 9600, 19200, "
-               "38400, 43000, 56000, 57600, 115200";
+        return "--rates takes the module's rates, comma separated: " + RatesText(",");
     if (name == "--interval") {
         const auto seconds = WholeNumber<double>(value);
         if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 86400)
@@ -281,7 +292,7 @@ std::string HelpText(std::string_view command)
     if (const CommandEntry* entry = FindCommand(command)) {
         const bool talks = std::any_of(entry->options.begin(), entry->options.end(),
                                        [](const OptionEntry& o) { return o.name == "--address"; });
-        return std::string(entry->help) + (talks ? "\n" + std::string(LineOptionsHelp) : std::string());
+        return std::string(entry->help) + (talks ? "\n" + LineOptionsHelp() : std::string());
     }
     return "Usage: vk35ctl COMMAND [ARGUMENTS] [OPTIONS]\n"
            "\n"
@@ -299,7 +310,7 @@ std::string HelpText(std::string_view command)
            "\n"
            "vk35ctl COMMAND --help tells more.\n"
            "\n"
-           + std::string(LineOptionsHelp)
+           + LineOptionsHelp()
            + "\n"
              "Exit status: 0 done, 1 verification failed or differences found, 2 usage,\n"
              "3 communication failure.\n";

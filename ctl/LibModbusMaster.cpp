@@ -1,6 +1,7 @@
 #include "LibModbusMaster.h"
 
-#include "ExactLineRate.h"
+#include "ExactRate.h"
+#include "RegisterMap.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,11 +11,8 @@ namespace Vk35Ctl {
 
 namespace {
 
-constexpr std::uint8_t ReadHolding = 0x03;
-constexpr std::uint8_t ReadInput = 0x04;
 constexpr int DataBits = 8;
 constexpr double RequestChars = 8;
-constexpr double FrameGapChars = 3.5;
 // A loaded machine or a slow adapter may hold a reply back for a while; a module that is
 // there must never be taken for one that is not.
 constexpr std::chrono::milliseconds ReplyMargin{250};
@@ -22,8 +20,12 @@ constexpr std::chrono::milliseconds ByteMargin{100};
 
 std::chrono::microseconds CharsOnLine(double chars, const Line& line)
 {
-    const int bitsPerChar = 1 + DataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
-    return std::chrono::microseconds(static_cast<long long>(chars * bitsPerChar * 1e6 / line.baud));
+    return std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::WireTime(FramingOf(line), chars));
+}
+
+std::chrono::microseconds FrameGap(const Line& line)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::FrameGap(FramingOf(line)));
 }
 
 void SetTimeout(modbus_t* context, std::chrono::microseconds timeout,
@@ -52,16 +54,18 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
         m_context = nullptr;
         return why;
     }
-    if (!SetExactLineRate(modbus_get_socket(m_context), line.baud)) {
+    // libmodbus opens a rate without a speed code of its own (43000, 56000) at 9600 without
+    // a word, which would make a search report a module at a rate it does not run.
+    if (!RtuLine::SetExactRate(modbus_get_socket(m_context), line.baud)) {
         Close();
         return "the port does not take " + std::to_string(line.baud) + " baud";
     }
     m_line = line;
     // The reply's first byte may come once the request is on the line and the module has
     // turned round; later bytes follow one another closely.
-    SetTimeout(m_context, CharsOnLine(RequestChars + FrameGapChars, line) * 2 + ReplyMargin,
+    SetTimeout(m_context, (CharsOnLine(RequestChars, line) + FrameGap(line)) * 2 + ReplyMargin,
                modbus_set_response_timeout);
-    SetTimeout(m_context, CharsOnLine(FrameGapChars * 2, line) + ByteMargin, modbus_set_byte_timeout);
+    SetTimeout(m_context, FrameGap(line) * 2 + ByteMargin, modbus_set_byte_timeout);
     return {};
 }
 
@@ -82,9 +86,9 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     values.assign(count, 0);
     modbus_set_slave(m_context, station);
     int read = -1;
-    if (function == ReadHolding)
+    if (function == RegisterMap::Function::ReadHolding)
         read = modbus_read_registers(m_context, first, count, values.data());
-    else if (function == ReadInput)
+    else if (function == RegisterMap::Function::ReadInput)
         read = modbus_read_input_registers(m_context, first, count, values.data());
     if (read != count)
         return Failed();
@@ -105,7 +109,7 @@ Outcome LibModbusMaster::Failed()
 {
     const int error = errno;
     // The rest of a late or broken reply must not be read as the next one's start.
-    std::this_thread::sleep_for(CharsOnLine(FrameGapChars * 2, m_line));
+    std::this_thread::sleep_for(FrameGap(m_line) * 2);
     modbus_flush(m_context);
     if (error == ETIMEDOUT)
         return {Failure::NoReply};

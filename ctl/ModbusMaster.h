@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineTiming.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@ struct Line {
 
 // "9600 8 N 1", as the line is named to the user.
 std::string DescribeLine(const Line& line);
+
+RtuLine::Framing FramingOf(const Line& line);
 
 // Why an exchange brought no usable reply.
 enum class Failure {

@@ -1,5 +1,6 @@
 #include "TryWait.h"
 
+#include "LineTiming.h"
 #include "RegisterMap.h"
 #include "cComm.h"
 
@@ -9,16 +10,13 @@ namespace TryWait {
 
 namespace {
 
-// Start bit, eight data bits, one stop bit: the search opens every port at 8 N 1.
-constexpr double BitsPerCharacter = 10;
 // Address, function, byte count and the CRC around the register words of a read reply.
 constexpr std::size_t ReadReplyOverhead = 5;
 // cComm reports a reply only once more than this has passed without a byte, and only
 // on a poll tick; so the report comes up to one more poll after it.
 constexpr int SilenceRuleMs = 100;
-// The module recognises the end of a request only after 3.5 characters of silence; the
+// The module recognises the end of a request only after the silence that ends a frame; the
 // margin covers its own processing and a late timer on a busy machine.
-constexpr double RequestEndCharacters = 3.5;
 constexpr int TurnaroundMarginMs = 100;
 
 }  // namespace
@@ -37,11 +35,12 @@ std::size_t ReplyLength(const Module1::Bytes& probe)
 
 int WaitMs(const Module1::Bytes& probe, int baudrate)
 {
-    const double characterMs = BitsPerCharacter * 1000.0 / baudrate;
-    const double onTheLine =
-        characterMs * (static_cast<double>(probe.size() + ReplyLength(probe)) + RequestEndCharacters);
+    // The search opens every port at 8 N 1.
+    const RtuLine::Framing framing{static_cast<unsigned>(baudrate)};
+    const std::chrono::duration<double, std::milli> onTheLine =
+        RtuLine::WireTime(framing, static_cast<double>(probe.size() + ReplyLength(probe))) + RtuLine::FrameGap(framing);
     const int reported = SilenceRuleMs + 2 * cComm::PollIntervalMs;
-    return static_cast<int>(std::ceil(onTheLine)) + reported + TurnaroundMarginMs;
+    return static_cast<int>(std::ceil(onTheLine.count())) + reported + TurnaroundMarginMs;
 }
 
 }  // namespace TryWait

@@ -92,8 +92,8 @@ LineServer::Clock::time_point LineServer::FrameEnd(const RequestBuffer& request,
     const LineSettings& line = m_module.ActiveLine();
     auto lastHeard = last;
     if (m_options.pacing && !request.Overflowed())
-        lastHeard = std::max(last, first + std::chrono::duration_cast<Clock::duration>(WireTime(line, request.Size())));
-    return lastHeard + std::chrono::duration_cast<Clock::duration>(FrameGap(line));
+        lastHeard = std::max(last, first + std::chrono::duration_cast<Clock::duration>(RtuLine::WireTime(FramingOf(line), static_cast<double>(request.Size()))));
+    return lastHeard + std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(FramingOf(line)));
 }
 
 void LineServer::Answer(const Module1::Bytes& request)
@@ -119,7 +119,7 @@ void LineServer::Send(const Module1::Bytes& reply, const LineSettings& line)
     }
     // Each byte reaches the far side once its last stop bit is on the wire.
     const auto start = Clock::now() + Turnaround;
-    const auto perByte = std::chrono::duration_cast<Clock::duration>(CharacterTime(line));
+    const auto perByte = std::chrono::duration_cast<Clock::duration>(RtuLine::CharacterTime(FramingOf(line)));
     for (std::size_t i = 0; i < reply.size(); ++i) {
         if (Wait(false, start + perByte * static_cast<int>(i + 1)) == Wake::Stop)
             return;

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "LineTiming.h"
+
 #include <array>
-#include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace Vk35Sim {
 
-// The module's baud rates, indexed by the position held in its baud-rate register.
+// The module's baud rates, indexed by the position held in its baud-rate register: the
+// simulator's own copy, so that it checks the tool's.
 inline constexpr std::array<unsigned, 12> BaudRates = {300,   600,   1200,  2400,  4800,  9600,
                                                        19200, 38400, 43000, 56000, 57600, 115200};
 
@@ -32,13 +33,7 @@ unsigned BaudRate(const LineSettings& line);
 
 std::optional<std::uint8_t> BaudPositionOf(unsigned rate);
 
-// One character on the wire: start bit, eight data bits, the parity bit if any, the stop bits.
-std::chrono::nanoseconds CharacterTime(const LineSettings& line);
-
-std::chrono::nanoseconds WireTime(const LineSettings& line, std::size_t bytes);
-
-// The silence that ends a frame: 3.5 character times, never less than 1.75 ms, which is the
-// fixed interval that faster lines use.
-std::chrono::nanoseconds FrameGap(const LineSettings& line);
+// The line's timing facts: its rate, parity and stop bits.
+RtuLine::Framing FramingOf(const LineSettings& line);
 
 }  // namespace Vk35Sim

@@ -99,6 +99,18 @@ bool TakesValue(std::string_view name)
            || name == "--input";
 }
 
+// "300, 600, ..., 57600 or 115200"
+std::string RateListText()
+{
+    std::string text;
+    for (std::size_t i = 0; i < BaudRates.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == BaudRates.size() ? " or " : ", ";
+        text += std::to_string(BaudRates[i]);
+    }
+    return text;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
@@ -141,8 +153,10 @@ std::string HelpText()
              "pseudo-terminal, whose device path is the first line of standard output.\n"
              "\n"
              "  --address N       station address, 1 to 255 (default 1)\n"
-             "  --baud RATE       300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 43000, 56000,\n"
-             "                    57600 or 115200 (default 9600)\n"
+             "  --baud RATE       the module's baud rate (default 9600), one of\n"
+             "  "
+           + RateListText()
+           + "\n"
              "  --parity P        none, odd or even (default none)\n"
              "  --stop S          stop bits, 1, 1.5 or 2 (default 1)\n"
              "  --link PATH       also make PATH a symbolic link to the device; removed at the end\n"

@@ -1,6 +1,6 @@
 #include "PseudoTerminal.h"
 
-#include "LineRate.h"
+#include "ExactRate.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -44,13 +44,13 @@ PseudoTerminal::PseudoTerminal(unsigned rate)
     cfmakeraw(&settings);
     if (tcsetattr(m_line.get(), TCSANOW, &settings) != 0)
         ThrowLastError("tcsetattr");
-    if (!SetLineRate(m_line.get(), rate))
+    if (!RtuLine::SetExactRate(m_line.get(), rate))
         ThrowLastError("setting the line rate");
 }
 
 std::optional<unsigned> PseudoTerminal::LineRate() const
 {
-    return ReadLineRate(m_line.get());
+    return RtuLine::ReadRate(m_line.get());
 }
 
 std::size_t PseudoTerminal::Read(std::uint8_t* into, std::size_t size)

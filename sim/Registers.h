@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The simulator's own copy of the module's registers, written from the register map apart from
+// the tool's protocol/, so that simulator and tool check each other.
 // Where the module keeps each value. A channel-indexed register is its base plus the
 // channel index, 0 to 7 for CH1 to CH8.
 namespace Vk35Sim::Registers {

@@ -1,6 +1,6 @@
 #include "TestLine.h"
 
-#include "CustomLineRate.h"
+#include "ExactRate.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,7 +43,7 @@ void TestLine::SetRate(unsigned rate)
 {
     const auto code = SpeedCodes.find(rate);
     if (code == SpeedCodes.end()) {
-        if (!SetCustomLineRate(m_fd, rate))
+        if (!RtuLine::SetExactRate(m_fd, rate))
             throw std::runtime_error("cannot set a custom rate");
         return;
     }

@@ -1,4 +1,4 @@
-#include "LineRate.h"
+#include "ExactRate.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
@@ -6,11 +6,10 @@
 #include <array>
 #include <utility>
 
-namespace Vk35Sim {
+namespace RtuLine {
 
 namespace {
 
-// Rates with a speed code of their own; any other rate goes as a custom one.
 constexpr std::array<std::pair<unsigned, unsigned>, 10> SpeedCodes = {{
     {300, B300},
     {600, B600},
@@ -26,7 +25,7 @@ constexpr std::array<std::pair<unsigned, unsigned>, 10> SpeedCodes = {{
 
 }  // namespace
 
-std::optional<unsigned> ReadLineRate(int fd)
+std::optional<unsigned> ReadRate(int fd)
 {
     struct termios2 settings {};
     if (ioctl(fd, TCGETS2, &settings) != 0)
@@ -34,7 +33,7 @@ std::optional<unsigned> ReadLineRate(int fd)
     return settings.c_ospeed;
 }
 
-bool SetLineRate(int fd, unsigned rate)
+bool SetExactRate(int fd, unsigned rate)
 {
     struct termios2 settings {};
     if (ioctl(fd, TCGETS2, &settings) != 0)
@@ -49,4 +48,4 @@ bool SetLineRate(int fd, unsigned rate)
     return ioctl(fd, TCSETS2, &settings) == 0;
 }
 
-}  // namespace Vk35Sim
+}  // namespace RtuLine
