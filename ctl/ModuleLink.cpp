@@ -1,7 +1,7 @@
 #include "ModuleLink.h"
 
+#include "ExceptionReplies.h"
 #include "RegisterMap.h"
-#include "WindowTexts.h"
 
 #include <cstdio>
 
@@ -49,7 +49,7 @@ std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address
         return "a reply that does not answer " + request + " from " + DescribeAddress(address);
     case Failure::Exception:
         return "the module refused " + request + ": exception " + Hex(outcome.exceptionCode, 2) + " ("
-               + WindowTexts::ExceptionMeaning(outcome.exceptionCode) + "), " + DescribeAddress(address);
+               + std::string(ExceptionReplies::Meaning(outcome.exceptionCode)) + "), " + DescribeAddress(address);
     case Failure::PortLost: return "the port failed during " + request + ", " + DescribeAddress(address);
     }
     return {};

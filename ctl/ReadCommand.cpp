@@ -5,14 +5,15 @@
 #include "ModuleOpening.h"
 #include "RegisterMap.h"
 #include "Table.h"
-#include "WindowTexts.h"
+
+#include "AdConversions.h"
+#include "ReplyValues.h"
 
 namespace Vk35Ctl {
 
 namespace {
 
 namespace Reg = RegisterMap::Register;
-namespace Kind = RegisterMap::Kind;
 using RegisterMap::ChannelRegister;
 
 std::string ChannelName(int ch)
@@ -25,24 +26,23 @@ std::optional<Table> ReadValues(ModuleLink& link)
     const auto registers = link.Read(RegisterMap::Function::ReadHolding, Reg::PhysicalValue, RegisterMap::ChannelCount);
     if (!registers)
         return std::nullopt;
-    const auto texts = WindowTexts::ChannelValues(*registers);
     Table table{"values", {"CHANNEL", "VALUE"}, {}};
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
-        table.rows.push_back({ChannelName(ch), texts[ch]});
+        table.rows.push_back({ChannelName(ch), ReplyValues::MeasurementText(static_cast<std::int16_t>((*registers)[ch]))});
     return table;
 }
 
 std::optional<Table> ReadAd(ModuleLink& link)
 {
     struct Format {
-        int kind;
+        AdConversions::Format format;
         std::uint8_t function;
         std::uint16_t base;
     };
     const Format formats[] = {
-        {Kind::AdProtocol1, RegisterMap::Function::ReadHolding, Reg::AdProtocol1},
-        {Kind::AdProtocol2, RegisterMap::Function::ReadInput, Reg::AdProtocol2},
-        {Kind::AdNevra, RegisterMap::Function::ReadHolding, Reg::AdNevra},
+        {AdConversions::Format::Protocol1, RegisterMap::Function::ReadHolding, Reg::AdProtocol1},
+        {AdConversions::Format::Protocol2, RegisterMap::Function::ReadInput, Reg::AdProtocol2},
+        {AdConversions::Format::Nevra, RegisterMap::Function::ReadHolding, Reg::AdNevra},
     };
     Table table{"ad", {"CHANNEL", "TYPE", "协议1", "协议1 VALUE", "协议2", "协议2 VALUE", "NEVRA协议", "NEVRA协议 VALUE"}, {}};
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch) {
@@ -50,13 +50,15 @@ std::optional<Table> ReadAd(ModuleLink& link)
         if (!type)
             return std::nullopt;
         std::vector<std::string> row{ChannelName(ch), ValueText(Shape::AnalogType, *type)};
+        std::int16_t analogPosition = -1;
+        RegisterMap::Analog_type_to_ListIndex(static_cast<std::uint8_t>(*type), analogPosition);
         for (const Format& format : formats) {
             const auto raw = link.Read(format.function, ChannelRegister(format.base, ch), 1);
             if (!raw)
                 return std::nullopt;
-            const auto texts = WindowTexts::Ad(format.kind, raw->front(), static_cast<std::uint8_t>(*type));
-            row.push_back(texts.raw);
-            row.push_back(texts.value);
+            row.push_back(std::to_string(raw->front()));
+            // A type outside the module's list converts to nothing, as the window's "---".
+            row.push_back(AdConversions::ValueText(format.format, raw->front(), analogPosition).value_or("---"));
         }
         table.rows.push_back(std::move(row));
     }
@@ -70,7 +72,7 @@ std::vector<std::string> ConfigRow(const ConfigField& field, std::uint16_t value
     std::string name = field.name;
     if (const auto suffix = name.find("_tenths"); suffix != std::string::npos)
         name.erase(suffix);
-    return {name, tenths ? WindowTexts::Tenths(value) : ValueText(field.shape, value)};
+    return {name, tenths ? ReplyValues::TenthsText(static_cast<std::int16_t>(value)) : ValueText(field.shape, value)};
 }
 
 std::optional<Table> ReadConfiguration(ModuleLink& link)

@@ -4,7 +4,8 @@
 #include "ModuleOpening.h"
 #include "RegisterMap.h"
 #include "Table.h"
-#include "WindowTexts.h"
+
+#include "ReplyValues.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -82,8 +83,8 @@ int RunWatch(const Invocation& run, Context& context)
         }
         const QDateTime now = QDateTime::currentDateTime();
         std::vector<std::string> row{now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString()};
-        for (const std::string& text : WindowTexts::ChannelValues(*registers))
-            row.push_back(text);
+        for (const std::uint16_t value : *registers)
+            row.push_back(ReplyValues::MeasurementText(static_cast<std::int16_t>(value)));
         context.out << LiveLine(row) << std::endl;
         if (csv.isOpen()) {
             csv.write((CsvLine(row) + "\n").c_str());

@@ -7,33 +7,20 @@
 #include <string>
 #include <vector>
 
-// What each kind of reply means for the window, as plain values the window applies.
+// What each kind of reply means: the values it carries, as the user is shown them.
 namespace ReplyDecoders {
 
-// The window's controls a reply can reach, named as in the window.
-enum class Control {
-    CH1, CH2, CH3, CH4, CH5, CH6, CH7, CH8,
-    NtcTemp, just1, Conversion_H, Conversion_L, fhGPRSaddr, random_ID,
-    CH_data16Bit, CH_data16BitX2, CH_data16BitNV, MAV,
-    bt, usart_stop, usart_PS, CV_EN, Sensor_EN, Array_type, Analog_type1,
-};
-
-struct TextShown {
-    Control control;
-    std::string text;
-    bool operator==(const TextShown&) const = default;
-};
-
-struct Selection {
-    Control list;
-    int position;  // -1: nothing selected
-    bool operator==(const Selection&) const = default;
-};
-
-// What one reply does to the window; all empty when it is not decoded.
+// What one reply says; all empty when it is not decoded.
 struct Decoded {
-    std::vector<TextShown> texts;
-    std::optional<Selection> selection;
+    // The registers' values as texts, in register order: one for a one-register read, eight
+    // for the read of all channels.
+    std::vector<std::string> values;
+    // An AD value in the volts or milliamperes of the chosen analog type, or a status
+    // ("开路", "超限", "短路"); nothing while no type is chosen.
+    std::optional<std::string> signal;
+    // The position of the entry the reply names in the module's list; -1 for none. Nothing
+    // when the reply names a position the list has not, which leaves the list as it was.
+    std::optional<int> entry;
     // What byte_to_Integer left in LastValue, for the kinds that use it.
     std::optional<float> LastValue;
     // For a message box that comes before the reply is logged.
@@ -43,8 +30,9 @@ struct Decoded {
 };
 
 // The reply frame (its CRC already checked) to a request of this kind, read with the analog
-// type list at analogPosition (-1 when nothing is chosen). A frame too short to hold every
-// byte its kind reads before the CRC decodes to nothing, as does a kind without a decoder.
+// type at analogPosition of the module's list (-1 when none is chosen). A frame too short to
+// hold every byte its kind reads before the CRC decodes to nothing, as does a kind without a
+// decoder.
 Decoded Decode(int kind, const Module1::Bytes& frame, int analogPosition);
 
 }  // namespace ReplyDecoders

@@ -1,5 +1,7 @@
 #include "ReplyValues.h"
 
+#include "RegisterMap.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +59,11 @@ std::string TenthsText(float tenths)
     const auto result = std::to_chars(text, text + sizeof text, tenths / 10.0f, std::chars_format::general,
                                       ShownDigits);
     return std::string(text, result.ptr);
+}
+
+std::string MeasurementText(float tenths)
+{
+    return tenths == RegisterMap::MeasurementError ? "错误" : TenthsText(tenths);
 }
 
 std::string UnitText(double y, std::string_view unit)

@@ -12,7 +12,6 @@ namespace Requests {
 namespace {
 
 using namespace RegisterMap;
-using enum ClearAction;
 using enum KindSet;
 using enum Operand;
 
@@ -56,9 +55,9 @@ std::optional<std::uint16_t> OperandValue(const Row& row, const Inputs& inputs)
         return code;
     }
     case Tenths:
-        return Encodings::TenthsValue(inputs.fieldText);
+        return Encodings::TenthsValue(inputs.valueText);
     case StationAddress:
-        return Encodings::StationWriteValue(inputs.fieldText);
+        return Encodings::StationWriteValue(inputs.valueText);
     }
     return std::nullopt;
 }
@@ -67,66 +66,65 @@ std::optional<std::uint16_t> OperandValue(const Row& row, const Inputs& inputs)
 
 const std::vector<Row>& Table()
 {
+    using enum Request;
     // clang-format off
     static const std::vector<Row> table = {
-        // button      kind                     kind set     before                                           channel list            entries      after the check              fn   register                       operand          field           refusal of the field
-        {"Command8",  Kind::Ch1,               First,       {{"CH1", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(0),               OneRegister,     "",             ""},
-        {"Command9",  Kind::Ch2,               First,       {{"CH2", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(1),               OneRegister,     "",             ""},
-        {"Command10", Kind::Ch3,               First,       {{"CH3", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(2),               OneRegister,     "",             ""},
-        {"Command11", Kind::Ch4,               First,       {{"CH4", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(3),               OneRegister,     "",             ""},
-        {"Command31", Kind::Ch5,               First,       {{"CH5", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(4),               OneRegister,     "",             ""},
-        {"Command30", Kind::Ch6,               First,       {{"CH6", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(5),               OneRegister,     "",             ""},
-        {"Command29", Kind::Ch7,               First,       {{"CH7", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(6),               OneRegister,     "",             ""},
-        {"Command28", Kind::Ch8,               First,       {{"CH8", Blank}},                                false, "",             0,           {},                          F03, ChannelValue(7),               OneRegister,     "",             ""},
-        {"Command12", Kind::AllChannels,       First,       {{"CH1", Blank}, {"CH2", Blank}, {"CH3", Blank}, {"CH4", Blank},
-                                                             {"CH5", Blank}, {"CH6", Blank}, {"CH7", Blank}, {"CH8", Blank}},
-                                                                                                              false, "",             0,           {},                          F03, ChannelValue(0),               EightRegisters,  "",             ""},
-        {"Command25", Kind::ModuleTemperature, First,       {},                                              false, "",             0,           {},                          F03, Register::ModuleTemperature,   OneRegister,     "",             ""},
-        {"Command20", Kind::StationAddress,    First,       {{"fhGPRSaddr", Blank}},                         false, "",             0,           {},                          F03, Register::StationAddress,      OneRegister,     "",             ""},
-        {"Command7",  Kind::ModuleBaudRate,    First,       {{"bt", Selection}},                             false, "",             0,           {},                          F03, Register::ModuleBaudRate,      OneRegister,     "",             ""},
-        {"Command58", Kind::RandomId,          First,       {{"random_ID", Blank}},                          false, "",             0,           {},                          F03, Register::RandomId,            OneRegister,     "",             ""},
-        {"Command27", Kind::SensorType,        First,       {},                                              false, "",             0,           {},                          F03, Register::SensorType,          OneRegister,     "",             ""},
-        {"Command65", Kind::StopBits,          First,       {{"usart_stop", Selection}},                     false, "",             0,           {},                          F03, Register::StopBits,            OneRegister,     "",             ""},
-        {"Command57", Kind::Parity,            First,       {{"usart_PS", Selection}},                       false, "",             0,           {},                          F03, Register::Parity,              OneRegister,     "",             ""},
+        // request             kind                     kind set     channel entries       fn   register                       operand          refusal of the typed value
+        {ReadCh1Value,        Kind::Ch1,               First,       false,  0,            F03, ChannelValue(0),               OneRegister,     ""},
+        {ReadCh2Value,        Kind::Ch2,               First,       false,  0,            F03, ChannelValue(1),               OneRegister,     ""},
+        {ReadCh3Value,        Kind::Ch3,               First,       false,  0,            F03, ChannelValue(2),               OneRegister,     ""},
+        {ReadCh4Value,        Kind::Ch4,               First,       false,  0,            F03, ChannelValue(3),               OneRegister,     ""},
+        {ReadCh5Value,        Kind::Ch5,               First,       false,  0,            F03, ChannelValue(4),               OneRegister,     ""},
+        {ReadCh6Value,        Kind::Ch6,               First,       false,  0,            F03, ChannelValue(5),               OneRegister,     ""},
+        {ReadCh7Value,        Kind::Ch7,               First,       false,  0,            F03, ChannelValue(6),               OneRegister,     ""},
+        {ReadCh8Value,        Kind::Ch8,               First,       false,  0,            F03, ChannelValue(7),               OneRegister,     ""},
+        {ReadAllValues,       Kind::AllChannels,       First,       false,  0,            F03, ChannelValue(0),               EightRegisters,  ""},
+        {ReadTemperature,     Kind::ModuleTemperature, First,       false,  0,            F03, Register::ModuleTemperature,   OneRegister,     ""},
+        {ReadStationAddress,  Kind::StationAddress,    First,       false,  0,            F03, Register::StationAddress,      OneRegister,     ""},
+        {ReadBaudRate,        Kind::ModuleBaudRate,    First,       false,  0,            F03, Register::ModuleBaudRate,      OneRegister,     ""},
+        {ReadRandomId,        Kind::RandomId,          First,       false,  0,            F03, Register::RandomId,            OneRegister,     ""},
+        {ReadSensorType,      Kind::SensorType,        First,       false,  0,            F03, Register::SensorType,          OneRegister,     ""},
+        {ReadStopBits,        Kind::StopBits,          First,       false,  0,            F03, Register::StopBits,            OneRegister,     ""},
+        {ReadParity,          Kind::Parity,            First,       false,  0,            F03, Register::Parity,              OneRegister,     ""},
 
-        {"Command40", Kind::AnalogType,        First,       {},                                              true,  "",             0,           {{"Analog_type1", Selection}}, F03, Register::AnalogType,        OneRegister,     "",             ""},
-        {"Command2",  Kind::Calibration,       First,       {{"just1", Blank}},                              true,  "",             0,           {{"just1", Empty}},          F03, Register::Calibration,         OneRegister,     "",             ""},
-        {"Command51", Kind::UpperLimit,        First,       {},                                              true,  "",             0,           {{"Conversion_H", Blank}},   F03, Register::UpperLimit,          OneRegister,     "",             ""},
-        {"Command49", Kind::LowerLimit,        First,       {},                                              true,  "",             0,           {{"Conversion_L", Blank}},   F03, Register::LowerLimit,          OneRegister,     "",             ""},
-        {"Command43", Kind::AnalogEnable,      First,       {},                                              true,  "",             0,           {{"CV_EN", Selection}},      F03, Register::InputEnable,         OneRegister,     "",             ""},
-        {"Command44", Kind::SensorEnable,      First,       {},                                              true,  "",             0,           {},                          F03, Register::InputEnable,         OneRegister,     "",             ""},
-        {"Command47", Kind::AdProtocol1,       First,       {{"CH_data16Bit", Blank}, {"MAV", Dashes}},      true,  "",             0,           {},                          F03, Register::AdProtocol1,         OneRegister,     "",             ""},
-        {"Command46", Kind::AdProtocol2,       First,       {{"CH_data16BitX2", Blank}, {"MAV", Dashes}},    true,  "",             0,           {},                          F04, Register::AdProtocol2,         OneRegister,     "",             ""},
-        {"Command52", Kind::AdNevra,           First,       {{"CH_data16BitNV", Blank}, {"MAV", Dashes}},    true,  "",             0,           {},                          F03, Register::AdNevra,             OneRegister,     "",             ""},
+        {ReadAnalogType,      Kind::AnalogType,        First,       true,   0,            F03, Register::AnalogType,          OneRegister,     ""},
+        {ReadCalibration,     Kind::Calibration,       First,       true,   0,            F03, Register::Calibration,         OneRegister,     ""},
+        {ReadUpperLimit,      Kind::UpperLimit,        First,       true,   0,            F03, Register::UpperLimit,          OneRegister,     ""},
+        {ReadLowerLimit,      Kind::LowerLimit,        First,       true,   0,            F03, Register::LowerLimit,          OneRegister,     ""},
+        {ReadAnalogEnable,    Kind::AnalogEnable,      First,       true,   0,            F03, Register::InputEnable,         OneRegister,     ""},
+        {ReadSensorEnable,    Kind::SensorEnable,      First,       true,   0,            F03, Register::InputEnable,         OneRegister,     ""},
+        {ReadAdProtocol1,     Kind::AdProtocol1,       First,       true,   0,            F03, Register::AdProtocol1,         OneRegister,     ""},
+        {ReadAdProtocol2,     Kind::AdProtocol2,       First,       true,   0,            F04, Register::AdProtocol2,         OneRegister,     ""},
+        {ReadAdNevra,         Kind::AdNevra,           First,       true,   0,            F03, Register::AdNevra,             OneRegister,     ""},
 
-        {"Command59", Kind::Write,             First,       {},                                              false, "",             0,           {},                          F06, Register::Restart,             RestartCode,     "",             ""},
-        {"Command13", Kind::CommReset,         First,       {},                                              false, "",             0,           {},                          F06, Register::CommReset,           ResetCode,       "",             ""},
-        {"Command6",  Kind::Write,             AfterChecks, {},                                              false, "bt",           BaudEntries, {},                          F06, Register::ModuleBaudRate,      ListPosition,    "",             ""},
-        {"Command64", Kind::Write,             AfterChecks, {},                                              false, "usart_stop",   StopBitCount, {},                         F06, Register::StopBits,            ListPosition,    "",             ""},
-        {"Command60", Kind::Write,             AfterChecks, {},                                              false, "usart_PS",     ParityCount, {},                          F06, Register::Parity,              ListPosition,    "",             ""},
-        {"Command21", Kind::Write,             First,       {},                                              false, "",             0,           {},                          F06, Register::StationAddress,      StationAddress,  "fhGPRSaddr",   Prompts::NewStationRange},
-        {"Command41", Kind::Write,             AfterChecks, {},                                              true,  "Analog_type1", AnalogCount, {},                          F06, Register::AnalogType,          AnalogTypeCode,  "",             ""},
-        {"Command26", Kind::Write,             AfterChecks, {},                                              false, "Array_type",   SensorCount, {},                          F06, Register::SensorType,          SensorTypeCode,  "",             ""},
-        {"Command42", Kind::Write,             First,       {},                                              true,  "CV_EN",        EnableCount, {},                          F06, Register::InputEnable,         ListPosition,    "",             ""},
-        {"Command45", Kind::Write,             First,       {},                                              true,  "Sensor_EN",    EnableCount, {},                          F06, Register::InputEnable,         ListPosition,    "",             ""},
-        {"Command50", Kind::Write,             First,       {},                                              true,  "",             0,           {},                          F06, Register::UpperLimit,          Tenths,          "Conversion_H", Prompts::UpperLimitRange},
-        {"Command48", Kind::Write,             First,       {},                                              true,  "",             0,           {},                          F06, Register::LowerLimit,          Tenths,          "Conversion_L", Prompts::LowerLimitRange},
-        {"Command3",  Kind::Write,             First,       {},                                              true,  "",             0,           {},                          F06, Register::Calibration,         Tenths,          "just1",        Prompts::CalibrationRange},
+        {Restart,             Kind::Write,             First,       false,  0,            F06, Register::Restart,             RestartCode,     ""},
+        {ResetCommunication,  Kind::CommReset,         First,       false,  0,            F06, Register::CommReset,           ResetCode,       ""},
+        {WriteBaudRate,       Kind::Write,             AfterChecks, false,  BaudEntries,  F06, Register::ModuleBaudRate,      ListPosition,    ""},
+        {WriteStopBits,       Kind::Write,             AfterChecks, false,  StopBitCount, F06, Register::StopBits,            ListPosition,    ""},
+        {WriteParity,         Kind::Write,             AfterChecks, false,  ParityCount,  F06, Register::Parity,              ListPosition,    ""},
+        {WriteStationAddress, Kind::Write,             First,       false,  0,            F06, Register::StationAddress,      StationAddress,  Prompts::NewStationRange},
+        {WriteAnalogType,     Kind::Write,             AfterChecks, true,   AnalogCount,  F06, Register::AnalogType,          AnalogTypeCode,  ""},
+        {WriteSensorType,     Kind::Write,             AfterChecks, false,  SensorCount,  F06, Register::SensorType,          SensorTypeCode,  ""},
+        {WriteAnalogEnable,   Kind::Write,             First,       true,   EnableCount,  F06, Register::InputEnable,         ListPosition,    ""},
+        {WriteSensorEnable,   Kind::Write,             First,       true,   EnableCount,  F06, Register::InputEnable,         ListPosition,    ""},
+        {WriteUpperLimit,     Kind::Write,             First,       true,   0,            F06, Register::UpperLimit,          Tenths,          Prompts::UpperLimitRange},
+        {WriteLowerLimit,     Kind::Write,             First,       true,   0,            F06, Register::LowerLimit,          Tenths,          Prompts::LowerLimitRange},
+        {WriteCalibration,    Kind::Write,             First,       true,   0,            F06, Register::Calibration,         Tenths,          Prompts::CalibrationRange},
     };
     // clang-format on
     return table;
 }
 
-const Row* Find(std::string_view button)
+const Row& Find(Request request)
 {
     const auto& table = Table();
-    const auto row = std::find_if(table.begin(), table.end(), [button](const Row& r) { return r.button == button; });
-    return row == table.end() ? nullptr : &*row;
+    // Every request has its row; the table test holds them to that.
+    return *std::find_if(table.begin(), table.end(), [request](const Row& r) { return r.request == request; });
 }
 
 Outcome Build(const Row& row, const Inputs& inputs)
 {
-    Outcome outcome{row.before, std::nullopt, {}, {}};
+    Outcome outcome;
     if (row.kindSet == First)
         outcome.kind = row.kind;
     const auto refuse = [&outcome](std::string_view prompt) {
@@ -136,13 +134,13 @@ Outcome Build(const Row& row, const Inputs& inputs)
 
     if (row.perChannel && (inputs.channel < 0 || inputs.channel >= ChannelCount))
         return refuse(Prompts::ChooseChannel);
-    if (!row.list.empty() && (inputs.position < 0 || inputs.position >= row.entries))
+    if (row.entries > 0 && (inputs.position < 0 || inputs.position >= row.entries))
         return refuse(Prompts::ChooseFirst);
-    outcome.clears.insert(outcome.clears.end(), row.afterCheck.begin(), row.afterCheck.end());
+    outcome.choicesMade = true;
 
     const auto operand = OperandValue(row, inputs);
     if (!operand)
-        return refuse(row.fieldRefusal);
+        return refuse(row.valueRefusal);
     const auto station = Encodings::StationPart(inputs.station);
     if (!station)
         return refuse(Prompts::StationRange);

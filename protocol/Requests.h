@@ -6,19 +6,21 @@
 #include <string_view>
 #include <vector>
 
-// What every read and set button of the window asks of the module: one row a button, and
-// the one function that turns a row and the window's inputs into a request or a refusal.
+// Every request the tool sends to the module, one row each, and the one function that turns
+// a row and what the user chose into the request text or a refusal.
 namespace Requests {
 
-// How a control is emptied before its reply arrives. Blank and Empty are text boxes, a
-// Selection is a list, Dashes the AD value's caption.
-enum class ClearAction { Blank, Empty, Selection, Dashes };
-
-struct Clear {
-    std::string_view control;
-    ClearAction action;
-
-    bool operator==(const Clear&) const = default;
+// What a request asks of the module.
+enum class Request {
+    ReadCh1Value, ReadCh2Value, ReadCh3Value, ReadCh4Value,
+    ReadCh5Value, ReadCh6Value, ReadCh7Value, ReadCh8Value,
+    ReadAllValues, ReadTemperature, ReadStationAddress, ReadBaudRate, ReadRandomId, ReadSensorType,
+    ReadStopBits, ReadParity,
+    ReadAnalogType, ReadCalibration, ReadUpperLimit, ReadLowerLimit, ReadAnalogEnable, ReadSensorEnable,
+    ReadAdProtocol1, ReadAdProtocol2, ReadAdNevra,
+    Restart, ResetCommunication,
+    WriteBaudRate, WriteStopBits, WriteParity, WriteStationAddress, WriteAnalogType, WriteSensorType,
+    WriteAnalogEnable, WriteSensorEnable, WriteUpperLimit, WriteLowerLimit, WriteCalibration,
 };
 
 // Whether PendingRequest takes the row's kind at the click, or only once every check passed.
@@ -33,42 +35,40 @@ enum class Operand {
     ListPosition,    // the chosen entry's position is the value
     AnalogTypeCode,  // the code of the chosen analog type
     SensorTypeCode,  // the code of the chosen sensor type
-    Tenths,          // the text box's value in tenths
-    StationAddress,  // the text box's value as a new station address
+    Tenths,          // the typed value in tenths
+    StationAddress,  // the typed value as a new station address
 };
 
 struct Row {
-    std::string_view button;
+    Request request;
     int kind;
     KindSet kindSet;
-    std::vector<Clear> before;  // done at the click, whatever follows
     // reg is the base of eight registers, one a channel; refused while no channel is chosen.
     bool perChannel;
-    std::string_view list;  // the list whose entry must be chosen (checked after the channel)
-    int entries;            // the entries of that list the module knows
-    std::vector<Clear> afterCheck;
+    // A write of an entry of one of the module's lists: how many entries the module knows, and
+    // refused while none of them is chosen. 0 for the other requests.
+    int entries;
     std::uint8_t function;
     std::uint16_t reg;
     Operand operand;
-    std::string_view field;         // the text box holding a write's value
-    std::string_view fieldRefusal;  // shown when that value cannot be sent
+    std::string_view valueRefusal;  // shown when the typed value cannot be sent
 };
 
-// Every button's row: the plain reads, the reads of the chosen channel, then the writes.
+// Every request's row: the plain reads, the reads of the chosen channel, then the writes.
 const std::vector<Row>& Table();
-const Row* Find(std::string_view button);
+const Row& Find(Request request);
 
-// What the window holds when the button is clicked.
+// What the user has chosen and typed when the request is asked for.
 struct Inputs {
     std::string station;  // the station address text
     int channel = -1;     // list position of the channel, -1 for none
-    int position = -1;    // list position of the row's list, -1 for none
-    std::string fieldText{};
+    int position = -1;    // position of the chosen entry, -1 for none
+    std::string valueText{};
 };
 
-// What a click does, in order: clear, set the kind, then send the text or show the refusal.
+// What asking does: set the kind, then send the text or show the refusal.
 struct Outcome {
-    std::vector<Clear> clears;
+    bool choicesMade = false;  // the channel and the entry, where the row needs them, are chosen
     std::optional<int> kind;
     std::string text;          // the request as hex text, without its CRC; empty when refused
     std::string_view refusal;  // the prompt to show; empty when sent

@@ -1,5 +1,8 @@
 #include "CommandButtons.h"
 
+#include "NamedControl.h"
+#include "WindowBindings.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,56 +15,80 @@ QString FromView(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+std::function<void()> ClearStep(const QWidget& window, const WindowBindings::Clear& clear)
+{
+    using WindowBindings::ClearAction;
+    switch (clear.action) {
+    case ClearAction::Blank: {
+        auto* box = NamedControl<QLineEdit>(window, clear.control);
+        return [box] { box->setText(QStringLiteral(" ")); };
+    }
+    case ClearAction::Empty: {
+        auto* box = NamedControl<QLineEdit>(window, clear.control);
+        return [box] { box->clear(); };
+    }
+    case ClearAction::Selection: {
+        auto* list = NamedControl<QComboBox>(window, clear.control);
+        return [list] { list->setCurrentIndex(-1); };
+    }
+    case ClearAction::Dashes: {
+        auto* label = NamedControl<QLabel>(window, clear.control);
+        return [label] { label->setText(QStringLiteral("---")); };
+    }
+    }
+    return {};
+}
+
+std::vector<std::function<void()>> ClearSteps(const QWidget& window, const std::vector<WindowBindings::Clear>& clears)
+{
+    std::vector<std::function<void()>> steps;
+    for (const WindowBindings::Clear& clear : clears)
+        steps.push_back(ClearStep(window, clear));
+    return steps;
+}
+
 }  // namespace
 
 CommandButtons::CommandButtons(frmMain& window, frmMain::MessageBoxFn showMessage)
-    : QObject(&window), m_window(window), ShowMessage(std::move(showMessage))
+    : QObject(&window),
+      m_window(window),
+      ShowMessage(std::move(showMessage)),
+      m_station(NamedControl<QLineEdit>(window, WindowBindings::StationBox)),
+      m_channel(NamedControl<QComboBox>(window, WindowBindings::ChannelList))
 {
-    for (const Requests::Row& row : Requests::Table())
-        connect(Control<QPushButton>(row.button), &QPushButton::clicked, this, [this, &row] { Click(row); });
-}
-
-template <typename T>
-T* CommandButtons::Control(std::string_view name) const
-{
-    return m_window.findChild<T*>(FromView(name));
-}
-
-Requests::Inputs CommandButtons::Gather(const Requests::Row& row) const
-{
-    Requests::Inputs inputs;
-    inputs.station = Control<QLineEdit>("Slaveaddr")->text().toStdString();
-    inputs.channel = Control<QComboBox>("CHx")->currentIndex();
-    if (!row.list.empty())
-        inputs.position = Control<QComboBox>(row.list)->currentIndex();
-    if (!row.field.empty())
-        inputs.fieldText = Control<QLineEdit>(row.field)->text().toStdString();
-    return inputs;
-}
-
-void CommandButtons::Apply(const Requests::Clear& clear)
-{
-    switch (clear.action) {
-    case Requests::ClearAction::Blank:
-        Control<QLineEdit>(clear.control)->setText(QStringLiteral(" "));
-        break;
-    case Requests::ClearAction::Empty:
-        Control<QLineEdit>(clear.control)->clear();
-        break;
-    case Requests::ClearAction::Selection:
-        Control<QComboBox>(clear.control)->setCurrentIndex(-1);
-        break;
-    case Requests::ClearAction::Dashes:
-        Control<QLabel>(clear.control)->setText(QStringLiteral("---"));
-        break;
+    const auto& buttons = WindowBindings::Buttons();
+    m_bound.reserve(buttons.size());
+    for (const WindowBindings::Button& button : buttons) {
+        m_bound.push_back({&Requests::Find(button.request), ClearSteps(window, button.before),
+                           ClearSteps(window, button.afterChoices),
+                           button.list.empty() ? nullptr : NamedControl<QComboBox>(window, button.list),
+                           button.field.empty() ? nullptr : NamedControl<QLineEdit>(window, button.field)});
+        const Bound& bound = m_bound.back();
+        connect(NamedControl<QPushButton>(window, button.button), &QPushButton::clicked, this,
+                [this, &bound] { Click(bound); });
     }
 }
 
-void CommandButtons::Click(const Requests::Row& row)
+Requests::Inputs CommandButtons::Gather(const Bound& bound) const
 {
-    const Requests::Outcome outcome = Requests::Build(row, Gather(row));
-    for (const Requests::Clear& clear : outcome.clears)
-        Apply(clear);
+    Requests::Inputs inputs;
+    inputs.station = m_station->text().toStdString();
+    inputs.channel = m_channel->currentIndex();
+    if (bound.list)
+        inputs.position = bound.list->currentIndex();
+    if (bound.field)
+        inputs.valueText = bound.field->text().toStdString();
+    return inputs;
+}
+
+void CommandButtons::Click(const Bound& bound)
+{
+    const Requests::Outcome outcome = Requests::Build(*bound.row, Gather(bound));
+    for (const auto& clear : bound.before)
+        clear();
+    if (outcome.choicesMade)
+        for (const auto& clear : bound.afterChoices)
+            clear();
     if (outcome.kind)
         m_window.PendingRequest = *outcome.kind;
     if (outcome.Refused())

@@ -77,6 +77,7 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     connect(ui->Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
     connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     new CommandButtons(*this, ShowMessage);  // a child of the window, which owns it
+    m_replies = std::make_unique<ReplyApplier>(*this);
 
     Load();
 }
@@ -239,7 +240,7 @@ void frmMain::HandleResponse()
     if (!Module1::CheckFrameCrc(RecvFrame, static_cast<int>(RecvFrame.size())))
         return;
     const auto reply = ReplyDecoders::Decode(PendingRequest, RecvFrame, ui->Analog_type1->currentIndex());
-    ShowDecoded(reply, *ui);
+    m_replies->Show(PendingRequest, reply);
     if (reply.LastValue)
         LastValue = *reply.LastValue;
     // Modal, before the log: the echo's line appears once the user has closed the box.

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QTimer;
+class ReplyApplier;
 namespace Ui {
 class frmMain;
 }
@@ -77,4 +78,5 @@ private:
     // A child of the window; replaced at each search and released when one ends.
     cAutoComm* oAC = nullptr;
     Module1::Bytes RecvFrame;
+    std::unique_ptr<ReplyApplier> m_replies;
 };

@@ -18,15 +18,16 @@ namespace Kind = RegisterMap::Kind;
 constexpr std::uint32_t Seed = 20261213;
 constexpr int Frames = 40000;
 
-int ListSize(Control list)
+// The entries of the list a kind names a position in.
+int ListSize(int kind)
 {
-    switch (list) {
-    case Control::bt: return static_cast<int>(RegisterMap::ModuleBaudRates.size());
-    case Control::usart_stop: return static_cast<int>(RegisterMap::StopBitEntries.size());
-    case Control::usart_PS: return static_cast<int>(RegisterMap::ParityEntries.size());
-    case Control::CV_EN:
-    case Control::Sensor_EN: return static_cast<int>(RegisterMap::EnableEntries.size());
-    case Control::Array_type: return static_cast<int>(RegisterMap::SensorTypes.size());
+    switch (kind) {
+    case Kind::ModuleBaudRate: return static_cast<int>(RegisterMap::ModuleBaudRates.size());
+    case Kind::StopBits: return static_cast<int>(RegisterMap::StopBitEntries.size());
+    case Kind::Parity: return static_cast<int>(RegisterMap::ParityEntries.size());
+    case Kind::AnalogEnable:
+    case Kind::SensorEnable: return static_cast<int>(RegisterMap::EnableEntries.size());
+    case Kind::SensorType: return static_cast<int>(RegisterMap::SensorTypes.size());
     default: return static_cast<int>(RegisterMap::AnalogTypes.size());
     }
 }
@@ -42,7 +43,7 @@ TEST(ReplyDecodersFuzzTest, NoFrameIsReadPastOrShownWhenTooShort)
 
     FuzzReplies replies(Seed);
     std::set<std::string> textsSeen;
-    std::set<Control> controlsSeen;
+    std::set<int> kindsShown;
     int refusals = 0;
     int tooShort = 0;
     int outsideTheList = 0;
@@ -58,26 +59,31 @@ TEST(ReplyDecodersFuzzTest, NoFrameIsReadPastOrShownWhenTooShort)
         const bool refused = FuzzKinds::IsRefusal(frame);
         ASSERT_EQ(decoded.refusal.has_value(), refused);
         if (refused || !FuzzKinds::Holds(kind, frame.size())) {
-            ASSERT_TRUE(decoded.texts.empty());
-            ASSERT_FALSE(decoded.selection);
+            ASSERT_TRUE(decoded.values.empty());
+            ASSERT_FALSE(decoded.signal);
+            ASSERT_FALSE(decoded.entry);
             ASSERT_FALSE(decoded.LastValue);
             ASSERT_FALSE(decoded.message);
             refusals += refused;
             tooShort += !refused && FuzzKinds::NeededSize.count(kind);
             continue;
         }
-        for (const TextShown& shown : decoded.texts) {
-            ASSERT_FALSE(shown.text.empty());
-            if (shown.control == Control::MAV && !std::regex_match(shown.text, unitValue)) {
-                ASSERT_TRUE(shown.text == "开路" || shown.text == "超限" || shown.text == "短路") << shown.text;
-            }
-            controlsSeen.insert(shown.control);
-            textsSeen.insert(shown.text);
+        for (const std::string& text : decoded.values) {
+            ASSERT_FALSE(text.empty());
+            kindsShown.insert(kind);
+            textsSeen.insert(text);
         }
-        if (decoded.selection) {
-            ASSERT_GE(decoded.selection->position, decoded.selection->list == Control::Analog_type1 ? -1 : 0);
-            ASSERT_LT(decoded.selection->position, ListSize(decoded.selection->list));
-            controlsSeen.insert(decoded.selection->list);
+        if (decoded.signal) {
+            if (!std::regex_match(*decoded.signal, unitValue)) {
+                ASSERT_TRUE(*decoded.signal == "开路" || *decoded.signal == "超限" || *decoded.signal == "短路")
+                    << *decoded.signal;
+            }
+            textsSeen.insert(*decoded.signal);
+        }
+        if (decoded.entry) {
+            ASSERT_GE(*decoded.entry, kind == Kind::AnalogType ? -1 : 0);
+            ASSERT_LT(*decoded.entry, ListSize(kind));
+            kindsShown.insert(kind);
         } else if (kind == Kind::ModuleBaudRate) {
             ++outsideTheList;
         }
@@ -85,8 +91,9 @@ TEST(ReplyDecodersFuzzTest, NoFrameIsReadPastOrShownWhenTooShort)
             textsSeen.insert(*decoded.message);
     }
 
-    // The run reached every road: each control, each status, each refusal and shortfall.
-    EXPECT_EQ(controlsSeen.size(), std::size_t{25});
+    // The run reached every road: each kind that shows a value or an entry, each status, each
+    // refusal and shortfall.
+    EXPECT_EQ(kindsShown.size(), std::size_t{25});
     for (const char* text : {"错误", "开路", "超限", "短路", "复位成功"})
         EXPECT_TRUE(textsSeen.count(text)) << text;
     EXPECT_GT(refusals, 0);

@@ -2,8 +2,8 @@
 // records what arrives: the frame on the line, the kind awaited, and which boxes were
 // emptied; then every refusal: its prompt, and nothing on the line.
 
-#include "Requests.h"
 #include "TempSettings.h"
+#include "WindowBindings.h"
 #include "WindowHarness.h"
 
 #include <QLabel>
@@ -175,8 +175,8 @@ private slots:
         for (const ButtonCase& c : ButtonCases)
             tested.insert(c.button);
         std::set<QString> table;
-        for (const Requests::Row& row : Requests::Table())
-            table.insert(QString::fromUtf8(row.button.data(), static_cast<qsizetype>(row.button.size())));
+        for (const WindowBindings::Button& binding : WindowBindings::Buttons())
+            table.insert(QString::fromUtf8(binding.button.data(), static_cast<qsizetype>(binding.button.size())));
         QCOMPARE(tested, table);
     }
 
