@@ -33,31 +33,30 @@ struct Rule {
     std::size_t lastPosition = ValueLow;
 };
 
-void Measurement(const Bytes& frame, int, Decoded& decoded)
+// The signed register whose high byte is at `high`, kept in LastValue and shown by `text`.
+void Signed(const Bytes& frame, std::size_t high, std::string (*text)(float), Decoded& decoded)
 {
     float value = 0;
-    byte_to_Integer(value, frame[ValueHigh], frame[ValueLow]);
+    byte_to_Integer(value, frame[high], frame[high + 1]);
     decoded.LastValue = value;
-    decoded.values.push_back(ReplyValues::MeasurementText(value));
+    decoded.values.push_back(text(value));
+}
+
+void Measurement(const Bytes& frame, int, Decoded& decoded)
+{
+    Signed(frame, ValueHigh, ReplyValues::MeasurementText, decoded);
 }
 
 void AllChannelValues(const Bytes& frame, int, Decoded& decoded)
 {
-    for (std::size_t k = 0; k < RegisterMap::ChannelCount; ++k) {
-        float value = 0;
-        byte_to_Integer(value, frame[ValueHigh + 2 * k], frame[ValueLow + 2 * k]);
-        decoded.LastValue = value;
-        decoded.values.push_back(ReplyValues::MeasurementText(value));
-    }
+    for (std::size_t k = 0; k < RegisterMap::ChannelCount; ++k)
+        Signed(frame, ValueHigh + 2 * k, ReplyValues::MeasurementText, decoded);
 }
 
 // Limits and calibration are settings, not measurements: -2048 is a value like any other.
 void Tenths(const Bytes& frame, int, Decoded& decoded)
 {
-    float value = 0;
-    byte_to_Integer(value, frame[ValueHigh], frame[ValueLow]);
-    decoded.LastValue = value;
-    decoded.values.push_back(ReplyValues::TenthsText(value));
+    Signed(frame, ValueHigh, ReplyValues::TenthsText, decoded);
 }
 
 void Unsigned(const Bytes& frame, int, Decoded& decoded)
