@@ -12,4 +12,4 @@ cmake --build "$build" --target serial_receive_bench
 
 # 10 bits a byte (8 N 1) at 9600 baud.
 echo "wire time of the 300000-byte burst at 9600 baud: $((300000 * 10 * 1000 / 9600)) ms"
-QT_QPA_PLATFORM=offscreen "$build/tests/serial_receive_bench"
+QT_QPA_PLATFORM=offscreen "$build/tests/serial/serial_receive_bench"
