@@ -62,10 +62,12 @@ void CommandButtons::Click(const Requests::Row& row)
     const Requests::Outcome outcome = Requests::Build(row, Gather(row));
     for (const Requests::Clear& clear : outcome.clears)
         Apply(clear);
-    if (outcome.kind)
-        m_window.PendingRequest = *outcome.kind;
-    if (outcome.Refused())
+    if (outcome.Refused()) {
         ShowMessage(frmMain::AppTitle, FromView(outcome.refusal), QMessageBox::NoIcon);
-    else
-        m_window.SendCommand(QString::fromStdString(outcome.text));
+        return;
+    }
+    // A click that puts nothing on the line must not change how the reply still on its way
+    // is read.
+    if (m_window.SendCommand(QString::fromStdString(outcome.text)) && outcome.kind)
+        m_window.PendingRequest = *outcome.kind;
 }

@@ -188,21 +188,22 @@ void frmMain::Command23_Click()
     ui->txtMonitor->setPlainText(QStringLiteral(" "));
 }
 
-void frmMain::SendCommand(const QString& text)
+bool frmMain::SendCommand(const QString& text)
 {
     const auto bytes = Module1::HexTextToBytes(text.toStdString());
     if (!bytes) {
         ShowMessage(AppTitle, QStringLiteral("命令格式错误，未发送: %1").arg(text), QMessageBox::Information);
-        return;
+        return false;
     }
     const Module1::Bytes frame = Module1::AppendCrc(*bytes);
     if (!oComm->PortOpen()) {
         ShowMessage(AppTitle, QStringLiteral("串口未打开!"), QMessageBox::Information);
-        return;
+        return false;
     }
     oComm->SendData(frame);
     if (AllowMonitor)
         AppendMonitor(QStringLiteral("发送: \r\n") + QString::fromStdString(Module1::BytesToHexText(frame)));
+    return true;
 }
 
 void frmMain::AppendMonitor(const QString& text)

@@ -40,8 +40,9 @@ public:
     // The last signed register value a reply of a tenths kind held.
     float LastValue = 0;
 
-    // Sends one request written as hex text, with its CRC appended, and logs it.
-    void SendCommand(const QString& text);
+    // Sends one request written as hex text, with its CRC appended, and logs it; false when
+    // nothing went out (a message box has said why).
+    bool SendCommand(const QString& text);
     void AppendMonitor(const QString& text);
     // Takes what has been received, drops it unless it is a frame, shows what it means and logs it.
     void HandleResponse();
