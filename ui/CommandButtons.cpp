@@ -1,5 +1,7 @@
 #include "CommandButtons.h"
 
+#include "ShownEntry.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,13 +29,13 @@ T* CommandButtons::Control(std::string_view name) const
     return m_window.findChild<T*>(FromView(name));
 }
 
-Requests::Inputs CommandButtons::Gather(const Requests::Row& row) const
+Requests::Inputs CommandButtons::Gather(const Requests::Row& row)
 {
     Requests::Inputs inputs;
     inputs.station = Control<QLineEdit>("Slaveaddr")->text().toStdString();
     inputs.channel = Control<QComboBox>("CHx")->currentIndex();
     if (!row.list.empty())
-        inputs.position = Control<QComboBox>(row.list)->currentIndex();
+        inputs.position = TakeShownEntry(*Control<QComboBox>(row.list));
     if (!row.field.empty())
         inputs.fieldText = Control<QLineEdit>(row.field)->text().toStdString();
     return inputs;

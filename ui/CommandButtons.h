@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-// Every read and set button of the window. A click gathers what the window holds, and the
+// Every read and set button of the window. A click gathers what the window shows, and the
 // request table decides what is cleared, which kind is awaited, and what is sent or refused.
 class CommandButtons : public QObject {
 public:
@@ -13,7 +13,7 @@ public:
 
 private:
     void Click(const Requests::Row& row);
-    Requests::Inputs Gather(const Requests::Row& row) const;
+    Requests::Inputs Gather(const Requests::Row& row);
     void Apply(const Requests::Clear& clear);
 
     template <typename T>

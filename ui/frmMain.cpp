@@ -5,7 +5,9 @@
 #include "Maker.h"
 #include "RateRule.h"
 #include "ReplyApplier.h"
+#include "RegisterMap.h"
 #include "ReplyDecoders.h"
+#include "ShownEntry.h"
 #include "WindowIcon.h"
 #include "ui_frmMain.h"
 
@@ -21,6 +23,13 @@ namespace {
 const QString MonitorStartText = QStringLiteral("本软件不支持43000波特率\r\n电流电压软件切换\r\n");
 const QString PleaseChoose = QStringLiteral("请选择");
 constexpr int ResponseWaitMs = 300;
+
+// The replies shown in volts or milliamperes by the analog type the window shows.
+bool ConvertsByAnalogType(int kind)
+{
+    namespace Kind = RegisterMap::Kind;
+    return kind == Kind::AdProtocol1 || kind == Kind::AdProtocol2 || kind == Kind::AdNevra;
+}
 
 // A stored list position: a whole number, else absent (0).
 int StoredPosition(const QSettings& settings, const QString& key)
@@ -51,11 +60,14 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
-    // Lists start with nothing chosen; the editable ones invite a choice.
+    // Lists start with nothing chosen; the editable ones invite a choice, and hold only the
+    // module's entries whatever is typed into them.
     for (QComboBox* list : findChildren<QComboBox*>()) {
         list->setCurrentIndex(-1);
-        if (list->isEditable())
+        if (list->isEditable()) {
+            list->setInsertPolicy(QComboBox::NoInsert);
             list->setEditText(PleaseChoose);
+        }
     }
     new RateRule(ui->bt);
     ui->txtMonitor->setPlainText(MonitorStartText);
@@ -239,7 +251,8 @@ void frmMain::HandleResponse()
         return;
     if (!Module1::CheckFrameCrc(RecvFrame, static_cast<int>(RecvFrame.size())))
         return;
-    const auto reply = ReplyDecoders::Decode(PendingRequest, RecvFrame, ui->Analog_type1->currentIndex());
+    const int analogPosition = ConvertsByAnalogType(PendingRequest) ? TakeShownEntry(*ui->Analog_type1) : -1;
+    const auto reply = ReplyDecoders::Decode(PendingRequest, RecvFrame, analogPosition);
     ShowDecoded(reply, *ui);
     if (reply.LastValue)
         LastValue = *reply.LastValue;
