@@ -244,15 +244,31 @@ void frmMain::Timer1_Timer()
 
 void frmMain::HandleResponse()
 {
+    // A reply's message box runs its own event loop, and the response timer with it: bytes
+    // that end meanwhile wait until that reply has been logged, as any later reply would.
+    if (HandlingReply) {
+        ReplyWaiting = true;
+        return;
+    }
+    HandlingReply = true;
+    do {
+        ReplyWaiting = false;
+        HandleOneReply();
+    } while (ReplyWaiting);
+    HandlingReply = false;
+}
+
+void frmMain::HandleOneReply()
+{
     if (PendingRequest == -1)
         return;
-    RecvFrame = oComm->GetData();
-    if (RecvFrame.size() < 2)
+    const Module1::Bytes frame = oComm->GetData();
+    if (frame.size() < 2)
         return;
-    if (!Module1::CheckFrameCrc(RecvFrame, static_cast<int>(RecvFrame.size())))
+    if (!Module1::CheckFrameCrc(frame, static_cast<int>(frame.size())))
         return;
     const int analogPosition = ConvertsByAnalogType(PendingRequest) ? TakeShownEntry(*ui->Analog_type1) : -1;
-    const auto reply = ReplyDecoders::Decode(PendingRequest, RecvFrame, analogPosition);
+    const auto reply = ReplyDecoders::Decode(PendingRequest, frame, analogPosition);
     ShowDecoded(reply, *ui);
     if (reply.LastValue)
         LastValue = *reply.LastValue;
@@ -260,7 +276,7 @@ void frmMain::HandleResponse()
     if (reply.message)
         ShowMessage(AppTitle, QString::fromStdString(*reply.message), QMessageBox::NoIcon);
     if (AllowMonitor) {
-        AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(RecvFrame)));
+        AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(frame)));
         if (reply.refusal)
             AppendMonitor(QString::fromStdString(ExceptionReplies::MonitorLine(*reply.refusal)));
     }
