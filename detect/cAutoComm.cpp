@@ -8,8 +8,9 @@ constexpr int FirstStepMs = 300;
 constexpr int ReplySettleMs = 300;
 constexpr int NextStepMs = 10;
 constexpr int LastBaudIndex = static_cast<int>(cAutoComm::BaudList.size()) - 1;
-// OpenComm's status for a rate that the line-rate table lacks.
-constexpr int RateNotInLineTable = 3;
+// OpenComm's status for a port that cannot be opened at all; any other failure (a rate the
+// line-rate table lacks, settings the driver refuses) belongs to the rate alone.
+constexpr int PortCannotOpen = 1;
 // As much as the receive buffer holds: more than the serial library keeps for a port.
 constexpr int MostDrainPolls = cComm::RecvBufferSize / cComm::ReadChunkSize;
 // Address, function and CRC: nothing shorter is a Modbus reply.
@@ -131,9 +132,9 @@ void cAutoComm::TakeNextStep()
         return;
     }
     emit EndDetect(m_ComPort, Baudrate(), false);
-    // A rate the serial layer cannot set says nothing about the port; the port's other
-    // rates are still worth a try.
-    if (status != RateNotInLineTable)
+    // A rate the serial layer or the driver cannot set says nothing about the port; the
+    // port's other rates are still worth a try.
+    if (status == PortCannotOpen)
         BaudIndex = LastBaudIndex;
     ContinueSoon();
 }
