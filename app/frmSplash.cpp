@@ -6,6 +6,7 @@
 #include "WindowIcon.h"
 #include "ui_frmSplash.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -72,10 +73,11 @@ void frmSplash::Timer1_Timer()
     ++SplashTicks;
     if (SplashTicks == MainWindowTick) {
         Module1::SplashActive = false;
-        // The main window's load may hold a message box open while this splash ticks on and
-        // closes: the call runs from a copy, and nothing of the splash is touched after it.
-        const ShowMainWindowFn show = ShowMainWindow;
-        show();
+        // Asked for, not shown from inside this tick: the main window's load may hold a
+        // message box open, and the splash must go on ticking and close on time behind it.
+        // The application, not the splash, carries the call, as the splash may be gone first.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [show = ShowMainWindow] { show(); },
+                                  Qt::QueuedConnection);
     } else if (SplashTicks == CloseTick) {
         Timer1->stop();
         SplashTicks = 0;

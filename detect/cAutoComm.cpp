@@ -2,14 +2,17 @@
 
 #include "TryWait.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int FirstStepMs = 300;
 constexpr int ReplySettleMs = 300;
 constexpr int NextStepMs = 10;
 constexpr int LastBaudIndex = static_cast<int>(cAutoComm::BaudList.size()) - 1;
-// OpenComm's status for a rate that the line-rate table lacks.
-constexpr int RateNotInLineTable = 3;
+// OpenComm's status for a port that cannot be opened at all; any other failure (a rate the
+// line-rate table lacks, settings the driver refuses) belongs to the rate alone.
+constexpr int PortCannotOpen = 1;
 // As much as the receive buffer holds: more than the serial library keeps for a port.
 constexpr int MostDrainPolls = cComm::RecvBufferSize / cComm::ReadChunkSize;
 // Address, function and CRC: nothing shorter is a Modbus reply.
@@ -18,6 +21,15 @@ constexpr std::size_t ShortestReply = 4;
 bool IsReply(const Module1::Bytes& bytes)
 {
     return bytes.size() >= ShortestReply && Module1::CheckFrameCrc(bytes, static_cast<int>(bytes.size()));
+}
+
+// What came back less the probe itself, which an RS-485 adapter that hears its own
+// transmission hands back first: a module's answer can only follow it.
+Module1::Bytes AfterEcho(const Module1::Bytes& received, const Module1::Bytes& probe)
+{
+    if (!probe.empty() && received.size() >= probe.size() && std::equal(probe.begin(), probe.end(), received.begin()))
+        return Module1::Bytes(received.begin() + static_cast<std::ptrdiff_t>(probe.size()), received.end());
+    return received;
 }
 
 }  // namespace
@@ -131,9 +143,9 @@ void cAutoComm::TakeNextStep()
         return;
     }
     emit EndDetect(m_ComPort, Baudrate(), false);
-    // A rate the serial layer cannot set says nothing about the port; the port's other
-    // rates are still worth a try.
-    if (status != RateNotInLineTable)
+    // A rate the serial layer or the driver cannot set says nothing about the port; the
+    // port's other rates are still worth a try.
+    if (status == PortCannotOpen)
         BaudIndex = LastBaudIndex;
     ContinueSoon();
 }
@@ -165,7 +177,7 @@ void cAutoComm::GiveUpTry()
 
 void cAutoComm::TakeReply()
 {
-    RecvBytes = oComm->GetData();
+    RecvBytes = AfterEcho(oComm->GetData(), ProbeFrame);
     ContinueFlag = false;
     oComm->CloseComm();
     if (!IsReply(RecvBytes)) {

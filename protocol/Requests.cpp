@@ -12,7 +12,6 @@ namespace Requests {
 namespace {
 
 using namespace RegisterMap;
-using enum KindSet;
 using enum Operand;
 
 constexpr std::uint8_t F03 = Function::ReadHolding;
@@ -69,47 +68,47 @@ const std::vector<Row>& Table()
     using enum Request;
     // clang-format off
     static const std::vector<Row> table = {
-        // request             kind                     kind set     channel entries       fn   register                       operand          refusal of the typed value
-        {ReadCh1Value,        Kind::Ch1,               First,       false,  0,            F03, ChannelValue(0),               OneRegister,     ""},
-        {ReadCh2Value,        Kind::Ch2,               First,       false,  0,            F03, ChannelValue(1),               OneRegister,     ""},
-        {ReadCh3Value,        Kind::Ch3,               First,       false,  0,            F03, ChannelValue(2),               OneRegister,     ""},
-        {ReadCh4Value,        Kind::Ch4,               First,       false,  0,            F03, ChannelValue(3),               OneRegister,     ""},
-        {ReadCh5Value,        Kind::Ch5,               First,       false,  0,            F03, ChannelValue(4),               OneRegister,     ""},
-        {ReadCh6Value,        Kind::Ch6,               First,       false,  0,            F03, ChannelValue(5),               OneRegister,     ""},
-        {ReadCh7Value,        Kind::Ch7,               First,       false,  0,            F03, ChannelValue(6),               OneRegister,     ""},
-        {ReadCh8Value,        Kind::Ch8,               First,       false,  0,            F03, ChannelValue(7),               OneRegister,     ""},
-        {ReadAllValues,       Kind::AllChannels,       First,       false,  0,            F03, ChannelValue(0),               EightRegisters,  ""},
-        {ReadTemperature,     Kind::ModuleTemperature, First,       false,  0,            F03, Register::ModuleTemperature,   OneRegister,     ""},
-        {ReadStationAddress,  Kind::StationAddress,    First,       false,  0,            F03, Register::StationAddress,      OneRegister,     ""},
-        {ReadBaudRate,        Kind::ModuleBaudRate,    First,       false,  0,            F03, Register::ModuleBaudRate,      OneRegister,     ""},
-        {ReadRandomId,        Kind::RandomId,          First,       false,  0,            F03, Register::RandomId,            OneRegister,     ""},
-        {ReadSensorType,      Kind::SensorType,        First,       false,  0,            F03, Register::SensorType,          OneRegister,     ""},
-        {ReadStopBits,        Kind::StopBits,          First,       false,  0,            F03, Register::StopBits,            OneRegister,     ""},
-        {ReadParity,          Kind::Parity,            First,       false,  0,            F03, Register::Parity,              OneRegister,     ""},
+        // request             kind                     channel entries       fn   register                       operand          refusal of the typed value
+        {ReadCh1Value,        Kind::Ch1,               false,  0,            F03, ChannelValue(0),               OneRegister,     ""},
+        {ReadCh2Value,        Kind::Ch2,               false,  0,            F03, ChannelValue(1),               OneRegister,     ""},
+        {ReadCh3Value,        Kind::Ch3,               false,  0,            F03, ChannelValue(2),               OneRegister,     ""},
+        {ReadCh4Value,        Kind::Ch4,               false,  0,            F03, ChannelValue(3),               OneRegister,     ""},
+        {ReadCh5Value,        Kind::Ch5,               false,  0,            F03, ChannelValue(4),               OneRegister,     ""},
+        {ReadCh6Value,        Kind::Ch6,               false,  0,            F03, ChannelValue(5),               OneRegister,     ""},
+        {ReadCh7Value,        Kind::Ch7,               false,  0,            F03, ChannelValue(6),               OneRegister,     ""},
+        {ReadCh8Value,        Kind::Ch8,               false,  0,            F03, ChannelValue(7),               OneRegister,     ""},
+        {ReadAllValues,       Kind::AllChannels,       false,  0,            F03, ChannelValue(0),               EightRegisters,  ""},
+        {ReadTemperature,     Kind::ModuleTemperature, false,  0,            F03, Register::ModuleTemperature,   OneRegister,     ""},
+        {ReadStationAddress,  Kind::StationAddress,    false,  0,            F03, Register::StationAddress,      OneRegister,     ""},
+        {ReadBaudRate,        Kind::ModuleBaudRate,    false,  0,            F03, Register::ModuleBaudRate,      OneRegister,     ""},
+        {ReadRandomId,        Kind::RandomId,          false,  0,            F03, Register::RandomId,            OneRegister,     ""},
+        {ReadSensorType,      Kind::SensorType,        false,  0,            F03, Register::SensorType,          OneRegister,     ""},
+        {ReadStopBits,        Kind::StopBits,          false,  0,            F03, Register::StopBits,            OneRegister,     ""},
+        {ReadParity,          Kind::Parity,            false,  0,            F03, Register::Parity,              OneRegister,     ""},
 
-        {ReadAnalogType,      Kind::AnalogType,        First,       true,   0,            F03, Register::AnalogType,          OneRegister,     ""},
-        {ReadCalibration,     Kind::Calibration,       First,       true,   0,            F03, Register::Calibration,         OneRegister,     ""},
-        {ReadUpperLimit,      Kind::UpperLimit,        First,       true,   0,            F03, Register::UpperLimit,          OneRegister,     ""},
-        {ReadLowerLimit,      Kind::LowerLimit,        First,       true,   0,            F03, Register::LowerLimit,          OneRegister,     ""},
-        {ReadAnalogEnable,    Kind::AnalogEnable,      First,       true,   0,            F03, Register::InputEnable,         OneRegister,     ""},
-        {ReadSensorEnable,    Kind::SensorEnable,      First,       true,   0,            F03, Register::InputEnable,         OneRegister,     ""},
-        {ReadAdProtocol1,     Kind::AdProtocol1,       First,       true,   0,            F03, Register::AdProtocol1,         OneRegister,     ""},
-        {ReadAdProtocol2,     Kind::AdProtocol2,       First,       true,   0,            F04, Register::AdProtocol2,         OneRegister,     ""},
-        {ReadAdNevra,         Kind::AdNevra,           First,       true,   0,            F03, Register::AdNevra,             OneRegister,     ""},
+        {ReadAnalogType,      Kind::AnalogType,        true,   0,            F03, Register::AnalogType,          OneRegister,     ""},
+        {ReadCalibration,     Kind::Calibration,       true,   0,            F03, Register::Calibration,         OneRegister,     ""},
+        {ReadUpperLimit,      Kind::UpperLimit,        true,   0,            F03, Register::UpperLimit,          OneRegister,     ""},
+        {ReadLowerLimit,      Kind::LowerLimit,        true,   0,            F03, Register::LowerLimit,          OneRegister,     ""},
+        {ReadAnalogEnable,    Kind::AnalogEnable,      true,   0,            F03, Register::InputEnable,         OneRegister,     ""},
+        {ReadSensorEnable,    Kind::SensorEnable,      true,   0,            F03, Register::InputEnable,         OneRegister,     ""},
+        {ReadAdProtocol1,     Kind::AdProtocol1,       true,   0,            F03, Register::AdProtocol1,         OneRegister,     ""},
+        {ReadAdProtocol2,     Kind::AdProtocol2,       true,   0,            F04, Register::AdProtocol2,         OneRegister,     ""},
+        {ReadAdNevra,         Kind::AdNevra,           true,   0,            F03, Register::AdNevra,             OneRegister,     ""},
 
-        {Restart,             Kind::Write,             First,       false,  0,            F06, Register::Restart,             RestartCode,     ""},
-        {ResetCommunication,  Kind::CommReset,         First,       false,  0,            F06, Register::CommReset,           ResetCode,       ""},
-        {WriteBaudRate,       Kind::Write,             AfterChecks, false,  BaudEntries,  F06, Register::ModuleBaudRate,      ListPosition,    ""},
-        {WriteStopBits,       Kind::Write,             AfterChecks, false,  StopBitCount, F06, Register::StopBits,            ListPosition,    ""},
-        {WriteParity,         Kind::Write,             AfterChecks, false,  ParityCount,  F06, Register::Parity,              ListPosition,    ""},
-        {WriteStationAddress, Kind::Write,             First,       false,  0,            F06, Register::StationAddress,      StationAddress,  Prompts::NewStationRange},
-        {WriteAnalogType,     Kind::Write,             AfterChecks, true,   AnalogCount,  F06, Register::AnalogType,          AnalogTypeCode,  ""},
-        {WriteSensorType,     Kind::Write,             AfterChecks, false,  SensorCount,  F06, Register::SensorType,          SensorTypeCode,  ""},
-        {WriteAnalogEnable,   Kind::Write,             First,       true,   EnableCount,  F06, Register::InputEnable,         ListPosition,    ""},
-        {WriteSensorEnable,   Kind::Write,             First,       true,   EnableCount,  F06, Register::InputEnable,         ListPosition,    ""},
-        {WriteUpperLimit,     Kind::Write,             First,       true,   0,            F06, Register::UpperLimit,          Tenths,          Prompts::UpperLimitRange},
-        {WriteLowerLimit,     Kind::Write,             First,       true,   0,            F06, Register::LowerLimit,          Tenths,          Prompts::LowerLimitRange},
-        {WriteCalibration,    Kind::Write,             First,       true,   0,            F06, Register::Calibration,         Tenths,          Prompts::CalibrationRange},
+        {Restart,             Kind::Write,             false,  0,            F06, Register::Restart,             RestartCode,     ""},
+        {ResetCommunication,  Kind::CommReset,         false,  0,            F06, Register::CommReset,           ResetCode,       ""},
+        {WriteBaudRate,       Kind::Write,             false,  BaudEntries,  F06, Register::ModuleBaudRate,      ListPosition,    ""},
+        {WriteStopBits,       Kind::Write,             false,  StopBitCount, F06, Register::StopBits,            ListPosition,    ""},
+        {WriteParity,         Kind::Write,             false,  ParityCount,  F06, Register::Parity,              ListPosition,    ""},
+        {WriteStationAddress, Kind::Write,             false,  0,            F06, Register::StationAddress,      StationAddress,  Prompts::NewStationRange},
+        {WriteAnalogType,     Kind::Write,             true,   AnalogCount,  F06, Register::AnalogType,          AnalogTypeCode,  ""},
+        {WriteSensorType,     Kind::Write,             false,  SensorCount,  F06, Register::SensorType,          SensorTypeCode,  ""},
+        {WriteAnalogEnable,   Kind::Write,             true,   EnableCount,  F06, Register::InputEnable,         ListPosition,    ""},
+        {WriteSensorEnable,   Kind::Write,             true,   EnableCount,  F06, Register::InputEnable,         ListPosition,    ""},
+        {WriteUpperLimit,     Kind::Write,             true,   0,            F06, Register::UpperLimit,          Tenths,          Prompts::UpperLimitRange},
+        {WriteLowerLimit,     Kind::Write,             true,   0,            F06, Register::LowerLimit,          Tenths,          Prompts::LowerLimitRange},
+        {WriteCalibration,    Kind::Write,             true,   0,            F06, Register::Calibration,         Tenths,          Prompts::CalibrationRange},
     };
     // clang-format on
     return table;
@@ -125,8 +124,7 @@ const Row& Find(Request request)
 Outcome Build(const Row& row, const Inputs& inputs)
 {
     Outcome outcome;
-    if (row.kindSet == First)
-        outcome.kind = row.kind;
+    outcome.kind = row.kind;
     const auto refuse = [&outcome](std::string_view prompt) {
         outcome.refusal = prompt;
         return outcome;
@@ -146,7 +144,6 @@ Outcome Build(const Row& row, const Inputs& inputs)
         return refuse(Prompts::StationRange);
 
     const std::uint16_t reg = row.perChannel ? ChannelRegister(row.reg, inputs.channel) : row.reg;
-    outcome.kind = row.kind;
     outcome.text = *station + " " + Encodings::H2(row.function) + " " + Encodings::HiLo(reg) + " "
                    + Encodings::HiLo(*operand);
     return outcome;

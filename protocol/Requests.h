@@ -23,9 +23,6 @@ enum class Request {
     WriteAnalogEnable, WriteSensorEnable, WriteUpperLimit, WriteLowerLimit, WriteCalibration,
 };
 
-// Whether PendingRequest takes the row's kind at the click, or only once every check passed.
-enum class KindSet { First, AfterChecks };
-
 // The second word of the request: the register count of a read, or the value of a write.
 enum class Operand {
     OneRegister,
@@ -41,8 +38,7 @@ enum class Operand {
 
 struct Row {
     Request request;
-    int kind;
-    KindSet kindSet;
+    int kind;  // how its reply is read
     // reg is the base of eight registers, one a channel; refused while no channel is chosen.
     bool perChannel;
     // A write of an entry of one of the module's lists: how many entries the module knows, and
@@ -66,10 +62,10 @@ struct Inputs {
     std::string valueText{};
 };
 
-// What asking does: set the kind, then send the text or show the refusal.
+// What asking does: send the text and await a reply of the row's kind, or show the refusal.
 struct Outcome {
     bool choicesMade = false;  // the channel and the entry, where the row needs them, are chosen
-    std::optional<int> kind;
+    int kind = 0;
     std::string text;          // the request as hex text, without its CRC; empty when refused
     std::string_view refusal;  // the prompt to show; empty when sent
 

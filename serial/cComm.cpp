@@ -63,14 +63,18 @@ int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
 
     if (oTimer)
         oTimer->stop();
-    if (m_library.sio_open(Port) == SIO_OK && ApplyLineSettings()) {
-        m_PortOpen = true;
-        if (oTimer)
-            oTimer->start();
-        return 0;
+    if (m_library.sio_open(Port) != SIO_OK) {
+        m_library.sio_close(Port);
+        return 1;
     }
-    m_library.sio_close(Port);
-    return 1;
+    if (!ApplyLineSettings()) {
+        m_library.sio_close(Port);
+        return 4;
+    }
+    m_PortOpen = true;
+    if (oTimer)
+        oTimer->start();
+    return 0;
 }
 
 bool cComm::ApplyLineSettings()

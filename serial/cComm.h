@@ -34,7 +34,8 @@ public:
     // Fills outComPortList (100 entries) with the port numbers 1..100 that open; returns how many.
     int GetComPortList(std::vector<int>& outComPortList);
 
-    // 0 opened, 1 opening or configuring failed, 2 already open, 3 baud rate not in the table.
+    // 0 opened, 1 the port cannot be opened, 2 already open, 3 baud rate not in the table,
+    // 4 the port opened but refused the line settings (and is closed again).
     int OpenComm(int ComPort, int Baudrate, int StopBit, int Parity);
     void CloseComm();
 

@@ -1,6 +1,7 @@
 #include "CommandButtons.h"
 
 #include "NamedControl.h"
+#include "ShownEntry.h"
 #include "WindowBindings.h"
 
 #include <QComboBox>
@@ -69,13 +70,13 @@ CommandButtons::CommandButtons(frmMain& window, frmMain::MessageBoxFn showMessag
     }
 }
 
-Requests::Inputs CommandButtons::Gather(const Bound& bound) const
+Requests::Inputs CommandButtons::Gather(const Bound& bound)
 {
     Requests::Inputs inputs;
     inputs.station = m_station->text().toStdString();
     inputs.channel = m_channel->currentIndex();
     if (bound.list)
-        inputs.position = bound.list->currentIndex();
+        inputs.position = TakeShownEntry(*bound.list);
     if (bound.field)
         inputs.valueText = bound.field->text().toStdString();
     return inputs;
@@ -89,10 +90,12 @@ void CommandButtons::Click(const Bound& bound)
     if (outcome.choicesMade)
         for (const auto& clear : bound.afterChoices)
             clear();
-    if (outcome.kind)
-        m_window.PendingRequest = *outcome.kind;
-    if (outcome.Refused())
+    if (outcome.Refused()) {
         ShowMessage(frmMain::AppTitle, FromView(outcome.refusal), QMessageBox::NoIcon);
-    else
-        m_window.SendCommand(QString::fromStdString(outcome.text));
+        return;
+    }
+    // A click that puts nothing on the line must not change how the reply still on its way
+    // is read.
+    if (m_window.SendCommand(QString::fromStdString(outcome.text)))
+        m_window.PendingRequest = outcome.kind;
 }

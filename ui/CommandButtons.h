@@ -11,8 +11,8 @@
 class QComboBox;
 class QLineEdit;
 
-// Every read and set button of the window. A click gathers what the window holds, and the
-// request table decides which kind is awaited and what is sent or refused; the binding
+// Every read and set button of the window. A click gathers what the window shows, and the
+// request table decides what is sent or refused and which kind is then awaited; the binding
 // table says which controls are emptied first.
 class CommandButtons : public QObject {
 public:
@@ -30,7 +30,8 @@ private:
     };
 
     void Click(const Bound& bound);
-    Requests::Inputs Gather(const Bound& bound) const;
+    // Takes the entry each list shows as its choice (see TakeShownEntry).
+    Requests::Inputs Gather(const Bound& bound);
 
     frmMain& m_window;
     frmMain::MessageBoxFn ShowMessage;

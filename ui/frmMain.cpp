@@ -5,7 +5,9 @@
 #include "Maker.h"
 #include "RateRule.h"
 #include "ReplyApplier.h"
+#include "RegisterMap.h"
 #include "ReplyDecoders.h"
+#include "ShownEntry.h"
 #include "WindowIcon.h"
 #include "ui_frmMain.h"
 
@@ -21,6 +23,13 @@ namespace {
 const QString MonitorStartText = QStringLiteral("本软件不支持43000波特率\r\n电流电压软件切换\r\n");
 const QString PleaseChoose = QStringLiteral("请选择");
 constexpr int ResponseWaitMs = 300;
+
+// The replies shown in volts or milliamperes by the analog type the window shows.
+bool ConvertsByAnalogType(int kind)
+{
+    namespace Kind = RegisterMap::Kind;
+    return kind == Kind::AdProtocol1 || kind == Kind::AdProtocol2 || kind == Kind::AdNevra;
+}
 
 // A stored list position: a whole number, else absent (0).
 int StoredPosition(const QSettings& settings, const QString& key)
@@ -51,11 +60,14 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
-    // Lists start with nothing chosen; the editable ones invite a choice.
+    // Lists start with nothing chosen; the editable ones invite a choice, and hold only the
+    // module's entries whatever is typed into them.
     for (QComboBox* list : findChildren<QComboBox*>()) {
         list->setCurrentIndex(-1);
-        if (list->isEditable())
+        if (list->isEditable()) {
+            list->setInsertPolicy(QComboBox::NoInsert);
             list->setEditText(PleaseChoose);
+        }
     }
     new RateRule(ui->bt);
     ui->txtMonitor->setPlainText(MonitorStartText);
@@ -189,21 +201,22 @@ void frmMain::Command23_Click()
     ui->txtMonitor->setPlainText(QStringLiteral(" "));
 }
 
-void frmMain::SendCommand(const QString& text)
+bool frmMain::SendCommand(const QString& text)
 {
     const auto bytes = Module1::HexTextToBytes(text.toStdString());
     if (!bytes) {
         ShowMessage(AppTitle, QStringLiteral("命令格式错误，未发送: %1").arg(text), QMessageBox::Information);
-        return;
+        return false;
     }
     const Module1::Bytes frame = Module1::AppendCrc(*bytes);
     if (!oComm->PortOpen()) {
         ShowMessage(AppTitle, QStringLiteral("串口未打开!"), QMessageBox::Information);
-        return;
+        return false;
     }
     oComm->SendData(frame);
     if (AllowMonitor)
         AppendMonitor(QStringLiteral("发送: \r\n") + QString::fromStdString(Module1::BytesToHexText(frame)));
+    return true;
 }
 
 void frmMain::AppendMonitor(const QString& text)
@@ -232,14 +245,31 @@ void frmMain::Timer1_Timer()
 
 void frmMain::HandleResponse()
 {
+    // A reply's message box runs its own event loop, and the response timer with it: bytes
+    // that end meanwhile wait until that reply has been logged, as any later reply would.
+    if (HandlingReply) {
+        ReplyWaiting = true;
+        return;
+    }
+    HandlingReply = true;
+    do {
+        ReplyWaiting = false;
+        HandleOneReply();
+    } while (ReplyWaiting);
+    HandlingReply = false;
+}
+
+void frmMain::HandleOneReply()
+{
     if (PendingRequest == -1)
         return;
-    RecvFrame = oComm->GetData();
-    if (RecvFrame.size() < 2)
+    const Module1::Bytes frame = oComm->GetData();
+    if (frame.size() < 2)
         return;
-    if (!Module1::CheckFrameCrc(RecvFrame, static_cast<int>(RecvFrame.size())))
+    if (!Module1::CheckFrameCrc(frame, static_cast<int>(frame.size())))
         return;
-    const auto reply = ReplyDecoders::Decode(PendingRequest, RecvFrame, ui->Analog_type1->currentIndex());
+    const int analogPosition = ConvertsByAnalogType(PendingRequest) ? TakeShownEntry(*ui->Analog_type1) : -1;
+    const auto reply = ReplyDecoders::Decode(PendingRequest, frame, analogPosition);
     m_replies->Show(PendingRequest, reply);
     if (reply.LastValue)
         LastValue = *reply.LastValue;
@@ -247,7 +277,7 @@ void frmMain::HandleResponse()
     if (reply.message)
         ShowMessage(AppTitle, QString::fromStdString(*reply.message), QMessageBox::NoIcon);
     if (AllowMonitor) {
-        AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(RecvFrame)));
+        AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(frame)));
         if (reply.refusal)
             AppendMonitor(QString::fromStdString(ExceptionReplies::MonitorLine(*reply.refusal)));
     }

@@ -41,10 +41,12 @@ public:
     // The last signed register value a reply of a tenths kind held.
     float LastValue = 0;
 
-    // Sends one request written as hex text, with its CRC appended, and logs it.
-    void SendCommand(const QString& text);
+    // Sends one request written as hex text, with its CRC appended, and logs it; false when
+    // nothing went out (a message box has said why).
+    bool SendCommand(const QString& text);
     void AppendMonitor(const QString& text);
-    // Takes what has been received, drops it unless it is a frame, shows what it means and logs it.
+    // Takes what has been received, drops it unless it is a frame, shows what it means and logs
+    // it. Called again while a reply's message box is open, it handles the new bytes after that.
     void HandleResponse();
     void SetButtonState();
 
@@ -56,6 +58,7 @@ private:
     void oComm_OnComm();
     void oComm_PortLost();
     void Timer1_Timer();
+    void HandleOneReply();
 
     // The auto-search (frmMainDetect.cpp).
     void Command1_Click();
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<cComm> oComm;
     // A child of the window; replaced at each search and released when one ends.
     cAutoComm* oAC = nullptr;
-    Module1::Bytes RecvFrame;
     std::unique_ptr<ReplyApplier> m_replies;
+    bool HandlingReply = false;
+    bool ReplyWaiting = false;
 };

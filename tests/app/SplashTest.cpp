@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,10 +32,13 @@ struct ShellCall {
     int windowState;
 };
 
+// Ticks by hand, each followed by the calls it queued (the main window it asks for).
 void Tick(frmSplash& splash, int times)
 {
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < times; ++i) {
         splash.Timer1_Timer();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 QTimer* Timer1(QWidget& splash)
@@ -302,20 +306,37 @@ private slots:
         QCOMPARE(LinkColour(*splash), QColor(Qt::blue));
     }
 
-    void theMainWindowsLoadMayOutliveTheSplash()
+    void theSplashClosesOnTimeWhileTheMainWindowsLoadWarns()
     {
-        // The load's message box runs its own event loop: the splash ticks on inside it,
-        // closes and is released before the fifteenth tick has returned.
+        // No port is mapped and the machine's own are left out: the load warns "未发现串口!",
+        // and its box stays open until the splash has gone (or far longer than that takes).
+        WindowHarness::ClearSettings();
+        WindowHarness harness;
         QPointer<frmSplash> splash;
-        splash = Module1::Main([this, &splash] {
-            ShowMainWindow();
-            Tick(*splash, 5);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(splash.isNull());
-        });
-        Tick(*splash, 15);
-        QVERIFY(splash.isNull());
-        QCOMPARE(mainWindowsShown, 1);
+        QPointer<frmMain> window;
+        QStringList warnings;
+        bool splashGoneWhileTheBoxWasOpen = false;
+        const auto holdTheBoxOpen = [&](const QString&, const QString& text, QMessageBox::Icon) {
+            warnings << text;
+            QEventLoop box;
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, &box, [&] {
+                if (splash.isNull() || !splash->isVisible())
+                    box.quit();
+            });
+            watch.start(10);
+            QTimer::singleShot(20000, &box, &QEventLoop::quit);
+            box.exec();
+            splashGoneWhileTheBoxWasOpen = splash.isNull() || !splash->isVisible();
+        };
+
+        splash = Module1::Main([&] { window = Module1::ShowMainWindow(harness.library, holdTheBoxOpen); });
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isNull(), 30000);
+
+        QCOMPARE(warnings, QStringList{"未发现串口!"});
+        QVERIFY(splashGoneWhileTheBoxWasOpen);
+        QVERIFY(window->isVisible());
+        delete window;
     }
 
     void closingTheMainWindowClosesThePortAndReleasesTheWindow()

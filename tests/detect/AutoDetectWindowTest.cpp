@@ -207,6 +207,7 @@ private slots:
         QTest::newRow("a reply with a wrong CRC") << LinePeer::Behaviour::WrongCrc;
         QTest::newRow("a right reply left on the line before each probe") << LinePeer::Behaviour::StaleReplyBeforeEachProbe;
         QTest::newRow("a line that never falls silent") << LinePeer::Behaviour::Flood;
+        QTest::newRow("an adapter's echo of the probe") << LinePeer::Behaviour::Echo;
     }
 
     void whatIsNoModuleIsNeverFound()
@@ -221,6 +222,20 @@ private slots:
         QCOMPARE(SearchLog(h->Monitor()), NothingFoundWithCom1Open());
         // One reaction for each rate the port was opened at, at the least.
         QVERIFY(peer.Reactions() >= static_cast<int>(SearchRates.size()) - 1);
+    }
+
+    void aModuleBehindAnEchoingAdapterIsFoundWithItsReplyAlone()
+    {
+        Pty& line = h->MapPort(1);
+        h->Create();
+        LinePeer peer(line, LinePeer::Behaviour::EchoThenReply);
+        h->List("Combt")->setCurrentText("600");
+
+        QVERIFY(Search().ended);
+
+        QCOMPARE(SearchLog(h->Monitor()), (QStringList{StartLine(1, 300), "收到: ", ReplyPlaceholder,
+                                                       EndLine(1, 300, true), "检测完成!", ""}));
+        QCOMPARE(h->List("Combt")->currentText(), QString("300"));
     }
 };
 

@@ -40,7 +40,8 @@ void LinePeer::Put(const QByteArray& bytes)
 void LinePeer::Poll()
 {
     m_heard += m_line.ReadAvailable();
-    const bool probeHeard = m_heard.size() >= ProbeSize;
+    const QByteArray probe = m_heard.left(ProbeSize);
+    const bool probeHeard = probe.size() == ProbeSize;
     if (probeHeard)
         m_heard.clear();
 
@@ -66,6 +67,14 @@ void LinePeer::Poll()
     }
     case Behaviour::Flood:
         Put(QByteArray(ProbeSize, '\x55'));
+        break;
+    case Behaviour::Echo:
+        if (probeHeard)
+            Put(probe);
+        break;
+    case Behaviour::EchoThenReply:
+        if (probeHeard)
+            Put(probe + RightReply());
         break;
     }
 }

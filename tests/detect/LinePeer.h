@@ -16,6 +16,8 @@ public:
         WrongCrc,                   // answers each probe with a reply whose CRC is wrong
         StaleReplyBeforeEachProbe,  // puts a right reply on the line whenever the rate changes
         Flood,                      // never falls silent
+        Echo,                       // hands each probe back, as an adapter that hears itself
+        EchoThenReply,              // that adapter with a module behind it
     };
 
     LinePeer(Pty& line, Behaviour behaviour);

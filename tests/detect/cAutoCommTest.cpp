@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "FakePortLibrary.h"
+#include "Global.h"
 #include "PortMap.h"
 #include "QtPortLibrary.h"
 #include "SimProcess.h"
@@ -35,6 +36,27 @@ public:
     }
 };
 
+// COM1's driver refuses every rate below 9600 when it is set, and a module answers at 9600.
+class RatesRefusedBelow9600 : public FakePortLibrary {
+public:
+    int sio_ioctl(int port, int baudCode, int mode) override
+    {
+        lineRate = Global::CodeToBaud(baudCode);
+        return lineRate < 9600 ? SIO_BADPARM : FakePortLibrary::sio_ioctl(port, baudCode, mode);
+    }
+    int sio_write(int port, const char* buf, int len) override
+    {
+        if (lineRate == 9600) {
+            const Module1::Bytes reply = Module1::AppendCrc({0x00, 0x03, 0x02, 0x12, 0x34});
+            pendingReads.emplace_back(reply.begin(), reply.end());
+        }
+        return FakePortLibrary::sio_write(port, buf, len);
+    }
+
+private:
+    int lineRate = 0;
+};
+
 }  // namespace
 
 // The detector on its own, with a listener that asks it to go on after every reply.
@@ -64,6 +86,28 @@ private slots:
         QCOMPARE(received, Module1::AppendCrc({0x00, 0x03, 0x02, 0x12, 0x34}));
         QCOMPARE(detector.ComPort(), 1);
         QCOMPARE(detector.Baudrate(), 300);
+    }
+
+    void aRateTheDriverRefusesEndsOnlyThatRatesTry()
+    {
+        RatesRefusedBelow9600 line;
+        QTimer pollTimer;
+        QTimer responseTimer;
+        cComm comm(line);
+        comm.InitObject(&pollTimer);
+        cAutoComm detector;
+        detector.InitComm(&comm, &responseTimer, Probe);
+        std::vector<std::tuple<int, int, bool>> tries;
+        connect(&detector, &cAutoComm::EndDetect, this,
+                [&](int port, int rate, bool ok) { tries.emplace_back(port, rate, ok); });
+        QSignalSpy allOk(&detector, &cAutoComm::AllOK);
+
+        detector.StartAutoDetect();
+        QVERIFY(allOk.wait(10000));
+
+        QCOMPARE(tries, (std::vector<std::tuple<int, int, bool>>{
+                            {1, 300, false}, {1, 600, false}, {1, 1200, false}, {1, 2400, false}, {1, 4800, false},
+                            {1, 9600, true}}));
     }
 
     void goingOnAfterAFindNoOtherRateOrPortAnswers()

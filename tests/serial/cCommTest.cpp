@@ -161,8 +161,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("opened") << 1 << 9600 << SIO_OK << SIO_OK << 0;
         QTest::newRow("device cannot be opened") << 7 << 9600 << SIO_OK << SIO_OK << 1;
-        QTest::newRow("line settings refused") << 1 << 9600 << SIO_BADPARM << SIO_OK << 1;
-        QTest::newRow("DTR refused") << 1 << 9600 << SIO_OK << SIO_FAIL << 1;
+        QTest::newRow("line settings refused") << 1 << 9600 << SIO_BADPARM << SIO_OK << 4;
+        QTest::newRow("DTR refused") << 1 << 9600 << SIO_OK << SIO_FAIL << 4;
         QTest::newRow("43000 not in the table") << 1 << 43000 << SIO_OK << SIO_OK << 3;
         QTest::newRow("56000 not in the table") << 1 << 56000 << SIO_OK << SIO_OK << 3;
     }
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(comm->PortOpen(), status == 0);
         QCOMPARE(timer->isActive(), status == 0);
         const auto closes = lib->CallsNamed("close");
-        QCOMPARE(closes.size(), std::size_t(status == 1 ? 1 : 0));
+        QCOMPARE(closes.size(), std::size_t(status == 1 || status == 4 ? 1 : 0));
         if (status == 3)
             QVERIFY(lib->CallsNamed("open").empty());
     }

@@ -12,12 +12,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 // The real window on the real serial layer, with COM numbers mapped to pseudo-terminals
 // through the "Ports" settings group only (the machine's own serial ports stay out of the
-// tests) and every message box recorded instead of shown.
+// tests) and every message box recorded instead of shown; a test that needs a box to stay
+// open for a while does that in whileShown.
 class WindowHarness {
 public:
     struct Message {
@@ -49,6 +51,8 @@ public:
         window = std::make_unique<frmMain>(library, [this](const QString& title, const QString& text,
                                                            QMessageBox::Icon icon) {
             messages.push_back({title, text, icon});
+            if (whileShown)
+                whileShown(Message{title, text, icon});
         });
         return *window;
     }
@@ -83,4 +87,5 @@ public:
     std::vector<std::unique_ptr<Pty>> ptys;
     std::unique_ptr<frmMain> window;
     std::vector<Message> messages;
+    std::function<void(const Message&)> whileShown;
 };

@@ -217,35 +217,34 @@ private slots:
     {
         AddCommonColumns();
         QTest::addColumn<QString>("prompt");
-        QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("cleared");
 
         const QString chooseChannel = "请先选择通道";
         const QString chooseFirst = "请先选择\r\n";
         const QString station = "站地址应为 0~255";
         // clang-format off
-        QTest::newRow("channel read, no channel")     << "Command40" << "1" << -1 << QStringList{} << chooseChannel << 21 << QStringList{};
-        QTest::newRow("calibration read, no channel") << "Command2"  << "1" << -1 << QStringList{} << chooseChannel << 31 << QStringList{"just1= "};
-        QTest::newRow("AD read, no channel")          << "Command52" << "1" << -1 << QStringList{} << chooseChannel << 62 << QStringList{"CH_data16BitNV= ", "MAV=---"};
-        QTest::newRow("type write, no channel")       << "Command41" << "1" << -1 << QStringList{"Analog_type1=2"} << chooseChannel << KindMark << QStringList{};
-        QTest::newRow("type write, no entry")         << "Command41" << "1" << 2  << QStringList{"Analog_type1=-1"} << chooseFirst << KindMark << QStringList{};
-        QTest::newRow("sensor type, no entry")        << "Command26" << "1" << 2  << QStringList{"Array_type=-1"} << chooseFirst << KindMark << QStringList{};
-        QTest::newRow("rate, no entry")               << "Command6"  << "1" << -1 << QStringList{"bt=-1"} << chooseFirst << KindMark << QStringList{};
-        QTest::newRow("stop bits, no entry")          << "Command64" << "1" << -1 << QStringList{"usart_stop=-1"} << chooseFirst << KindMark << QStringList{};
-        QTest::newRow("parity, no entry")             << "Command60" << "1" << -1 << QStringList{"usart_PS=-1"} << chooseFirst << KindMark << QStringList{};
-        QTest::newRow("enable, no channel")           << "Command42" << "1" << -1 << QStringList{"CV_EN=1"} << chooseChannel << 0 << QStringList{};
-        QTest::newRow("enable, no entry")             << "Command42" << "1" << 0  << QStringList{"CV_EN=-1"} << chooseFirst << 0 << QStringList{};
-        QTest::newRow("sensor enable, no entry")      << "Command45" << "1" << 0  << QStringList{"Sensor_EN=-1"} << chooseFirst << 0 << QStringList{};
-        QTest::newRow("upper limit, no channel")      << "Command50" << "1" << -1 << QStringList{"Conversion_H=5"} << chooseChannel << 0 << QStringList{};
-        QTest::newRow("upper limit, no number")       << "Command50" << "1" << 0  << QStringList{"Conversion_H=abc"} << "物理量上限应为 -3276.8~3276.7" << 0 << QStringList{};
-        QTest::newRow("upper limit, too high")        << "Command50" << "1" << 0  << QStringList{"Conversion_H=3276.8"} << "物理量上限应为 -3276.8~3276.7" << 0 << QStringList{};
-        QTest::newRow("lower limit, exponent")        << "Command48" << "1" << 0  << QStringList{"Conversion_L=1e3"} << "物理量下限应为 -3276.8~3276.7" << 0 << QStringList{};
-        QTest::newRow("calibration, too low")         << "Command3"  << "1" << 0  << QStringList{"just1=-3276.9"} << "满量程校准值应为 -3276.8~3276.7" << 0 << QStringList{};
-        QTest::newRow("new station, too high")        << "Command21" << "1" << -1 << QStringList{"fhGPRSaddr=65536"} << "站地址设置值应为 0~65535" << 0 << QStringList{};
-        QTest::newRow("new station, blank")           << "Command21" << "1" << -1 << QStringList{"fhGPRSaddr= "} << "站地址设置值应为 0~65535" << 0 << QStringList{};
-        QTest::newRow("station 256")                  << "Command8"  << "256" << -1 << QStringList{} << station << 2 << QStringList{"CH1= "};
-        QTest::newRow("station -1")                   << "Command59" << "-1" << -1 << QStringList{} << station << 0 << QStringList{};
-        QTest::newRow("station not a number")         << "Command6"  << "1a" << -1 << QStringList{"bt=3"} << station << KindMark << QStringList{};
+        QTest::newRow("channel read, no channel")     << "Command40" << "1" << -1 << QStringList{} << chooseChannel << QStringList{};
+        QTest::newRow("calibration read, no channel") << "Command2"  << "1" << -1 << QStringList{} << chooseChannel << QStringList{"just1= "};
+        QTest::newRow("AD read, no channel")          << "Command52" << "1" << -1 << QStringList{} << chooseChannel << QStringList{"CH_data16BitNV= ", "MAV=---"};
+        QTest::newRow("type write, no channel")       << "Command41" << "1" << -1 << QStringList{"Analog_type1=2"} << chooseChannel << QStringList{};
+        QTest::newRow("type write, no entry")         << "Command41" << "1" << 2  << QStringList{"Analog_type1=-1"} << chooseFirst << QStringList{};
+        QTest::newRow("sensor type, no entry")        << "Command26" << "1" << 2  << QStringList{"Array_type=-1"} << chooseFirst << QStringList{};
+        QTest::newRow("rate, no entry")               << "Command6"  << "1" << -1 << QStringList{"bt=-1"} << chooseFirst << QStringList{};
+        QTest::newRow("stop bits, no entry")          << "Command64" << "1" << -1 << QStringList{"usart_stop=-1"} << chooseFirst << QStringList{};
+        QTest::newRow("parity, no entry")             << "Command60" << "1" << -1 << QStringList{"usart_PS=-1"} << chooseFirst << QStringList{};
+        QTest::newRow("enable, no channel")           << "Command42" << "1" << -1 << QStringList{"CV_EN=1"} << chooseChannel << QStringList{};
+        QTest::newRow("enable, no entry")             << "Command42" << "1" << 0  << QStringList{"CV_EN=-1"} << chooseFirst << QStringList{};
+        QTest::newRow("sensor enable, no entry")      << "Command45" << "1" << 0  << QStringList{"Sensor_EN=-1"} << chooseFirst << QStringList{};
+        QTest::newRow("upper limit, no channel")      << "Command50" << "1" << -1 << QStringList{"Conversion_H=5"} << chooseChannel << QStringList{};
+        QTest::newRow("upper limit, no number")       << "Command50" << "1" << 0  << QStringList{"Conversion_H=abc"} << "物理量上限应为 -3276.8~3276.7" << QStringList{};
+        QTest::newRow("upper limit, too high")        << "Command50" << "1" << 0  << QStringList{"Conversion_H=3276.8"} << "物理量上限应为 -3276.8~3276.7" << QStringList{};
+        QTest::newRow("lower limit, exponent")        << "Command48" << "1" << 0  << QStringList{"Conversion_L=1e3"} << "物理量下限应为 -3276.8~3276.7" << QStringList{};
+        QTest::newRow("calibration, too low")         << "Command3"  << "1" << 0  << QStringList{"just1=-3276.9"} << "满量程校准值应为 -3276.8~3276.7" << QStringList{};
+        QTest::newRow("new station, too high")        << "Command21" << "1" << -1 << QStringList{"fhGPRSaddr=65536"} << "站地址设置值应为 0~65535" << QStringList{};
+        QTest::newRow("new station, blank")           << "Command21" << "1" << -1 << QStringList{"fhGPRSaddr= "} << "站地址设置值应为 0~65535" << QStringList{};
+        QTest::newRow("station 256")                  << "Command8"  << "256" << -1 << QStringList{} << station << QStringList{"CH1= "};
+        QTest::newRow("station -1")                   << "Command59" << "-1" << -1 << QStringList{} << station << QStringList{};
+        QTest::newRow("station not a number")         << "Command6"  << "1a" << -1 << QStringList{"bt=3"} << station << QStringList{};
         // clang-format on
     }
 
@@ -256,7 +255,6 @@ private slots:
         QFETCH(int, channel);
         QFETCH(QStringList, setup);
         QFETCH(QString, prompt);
-        QFETCH(int, kind);
         QFETCH(QStringList, cleared);
 
         Prepare(station, channel, setup);
@@ -268,7 +266,8 @@ private slots:
         QCOMPARE(h->messages[0].text, prompt);
         QCOMPARE(h->messages[0].title, QString("VK35调试软件"));
         QCOMPARE(h->messages[0].icon, QMessageBox::NoIcon);
-        QCOMPARE(h->window->PendingRequest, kind);
+        // Nothing went out, so the reply still awaited keeps its meaning.
+        QCOMPARE(h->window->PendingRequest, KindMark);
         QCOMPARE(States(), Expected(before, cleared));
         QCOMPARE(h->Monitor(), monitor);
         QVERIFY(line->ReadFor(200).isEmpty());
@@ -280,10 +279,41 @@ private slots:
         Prepare("1", -1, {});
         h->Button("Command8")->click();
         QCOMPARE(h->Find<QLineEdit>("CH1")->text(), QString(" "));
-        QCOMPARE(h->window->PendingRequest, 2);
+        QCOMPARE(h->window->PendingRequest, KindMark);
         QCOMPARE(h->messages.size(), std::size_t{1});
         QCOMPARE(h->messages[0].text, QString("串口未打开!"));
         QVERIFY(line->ReadFor(200).isEmpty());
+    }
+
+    // A read is on the line when a click is refused; the read's reply must still be read as
+    // what it is.
+    void aRefusedClickLeavesTheReplyInFlightItsMeaning_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("setup");
+        QTest::newRow("channel type read, no channel") << "Command40" << QStringList{};
+        QTest::newRow("limit write, no channel") << "Command50" << QStringList{"Conversion_H=5"};
+    }
+
+    void aRefusedClickLeavesTheReplyInFlightItsMeaning()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, setup);
+        h->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h->window.get()));
+        Prepare("1", -1, setup);
+        const auto before = States();
+
+        QTest::mouseClick(h->Button("Command8"), Qt::LeftButton);
+        QCOMPARE(line->Read(8, 5000).size(), 8);
+        QTest::mouseClick(h->Button(button.toLatin1()), Qt::LeftButton);
+        QCOMPARE(h->messages.size(), std::size_t{1});
+        const Module1::Bytes reply = Module1::AppendCrc({0x01, 0x03, 0x02, 0x00, 0x2D});
+        line->Write(QByteArray(reinterpret_cast<const char*>(reply.data()), static_cast<qsizetype>(reply.size())));
+
+        QTRY_COMPARE_WITH_TIMEOUT(h->Find<QLineEdit>("CH1")->text(), QString("4.5"), 5000);
+        QCOMPARE(h->window->PendingRequest, 2);
+        QCOMPARE(States(), Expected(before, {"CH1=4.5"}));
     }
 };
 
