@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Module1.h"
+#include "RegisterMap.h"
 #include "cComm.h"
 
 #include <QObject>
@@ -24,7 +25,15 @@ class cAutoComm : public QObject {
 
 public:
     static constexpr int LastPort = 16;
-    static constexpr std::array<int, 11> BaudList{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
+    // The module's rates but 43000, which no port here can run.
+    static constexpr std::array<int, RegisterMap::ModuleBaudRates.size() - 1> BaudList = [] {
+        std::array<int, RegisterMap::ModuleBaudRates.size() - 1> rates{};
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < RegisterMap::ModuleBaudRates.size(); ++i)
+            if (i != RegisterMap::UnusableBaudPosition)
+                rates[next++] = RegisterMap::RateValue(RegisterMap::ModuleBaudRates[i]);
+        return rates;
+    }();
 
     explicit cAutoComm(QObject* parent = nullptr);
 

@@ -60,6 +60,12 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
+    // Both rate lists offer the module's rates; the PC side's cannot speak 43000 either, and
+    // says so when it is tried.
+    for (const std::string_view rate : RegisterMap::ModuleBaudRates) {
+        ui->bt->addItem(QString::fromLatin1(rate.data(), static_cast<qsizetype>(rate.size())));
+        ui->Combt->addItem(QString::fromLatin1(rate.data(), static_cast<qsizetype>(rate.size())));
+    }
     // Lists start with nothing chosen; the editable ones invite a choice, and hold only the
     // module's entries whatever is typed into them.
     for (QComboBox* list : findChildren<QComboBox*>()) {
