@@ -104,14 +104,21 @@ const std::vector<CommandEntry>& Commands()
          "registers that differ; the ID and the time are a record, not configuration.\n"
          "The line options apply to the modules. Exit status 0 when nothing differs.\n"},
         {"watch", 1, 1,
-         WithLineOptions({{"--interval", Takes::Value}, {"--csv", Takes::Value}, {"--count", Takes::Value}}),
-         "Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [line options]\n"
+         WithLineOptions({{"--interval", Takes::Value},
+                          {"--csv", Takes::Value},
+                          {"--count", Takes::Value},
+                          {"--max-failures", Takes::Value}}),
+         "Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]\n"
+         "                          [line options]\n"
          "\n"
-         "Reads all eight channels again and again and prints them, one line a reading.\n"
+         "Reads all eight channels again and again and prints them, one line a reading. A\n"
+         "reading that fails is a row with the failure in its last column, and the watch goes\n"
+         "on; it ends when the port is lost or after --max-failures failures in a row.\n"
          "\n"
-         "  --interval S  seconds from one reading to the next (default 1)\n"
-         "  --csv FILE    also append each reading to FILE, with its ISO 8601 time\n"
-         "  --count N     stop after N readings (default: until interrupted)\n"},
+         "  --interval S        seconds from one reading to the next (default 1)\n"
+         "  --csv FILE          also append each reading to FILE, with its ISO 8601 time\n"
+         "  --count N           stop after N readings (default: until interrupted)\n"
+         "  --max-failures N    stop after N failed readings in a row (default 10)\n"},
     };
     return commands;
 }
@@ -123,8 +130,9 @@ const CommandEntry* FindCommand(std::string_view name)
     return found == commands.end() ? nullptr : &*found;
 }
 
+// The whole text as a number, with std::from_chars: the same in every locale.
 template <typename Number>
-std::optional<Number> WholeNumber(std::string_view text)
+std::optional<Number> Parsed(std::string_view text)
 {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -169,7 +177,7 @@ std::string ApplyLineOption(Invocation& run, std::string_view name, std::string_
         else
             return "--parity takes none, odd or even";
     } else if (name == "--address") {
-        const auto station = WholeNumber<int>(value);
+        const auto station = Parsed<int>(value);
         if (!station || *station < 0 || *station > 255)
             return "--address takes a station address 0 to 255";
         run.station = static_cast<std::uint8_t>(*station);
@@ -188,14 +196,19 @@ std::string CheckValue(std::string_view name, std::string_view value)
         return "--rates takes the module's rates, comma separated: 300, 600, 1200, 2400, 4800, 9600, 19200, "
                "38400, 43000, 56000, 57600, 115200";
     if (name == "--interval") {
-        const auto seconds = WholeNumber<double>(value);
+        const auto seconds = DecimalNumber(value);
         if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 86400)
             return "--interval takes seconds, 0 to 86400";
     }
     if (name == "--count") {
-        const auto count = WholeNumber<long>(value);
+        const auto count = Parsed<long>(value);
         if (!count || *count < 1)
             return "--count takes a number of readings, 1 or more";
+    }
+    if (name == "--max-failures") {
+        const auto count = Parsed<long>(value);
+        if (!count || *count < 1)
+            return "--max-failures takes a number of failed readings, 1 or more";
     }
     return {};
 }
@@ -305,11 +318,21 @@ std::string HelpText(std::string_view command)
              "3 communication failure.\n";
 }
 
+std::optional<double> DecimalNumber(std::string_view text)
+{
+    return Parsed<double>(text);
+}
+
+std::optional<long> WholeNumberOf(std::string_view text)
+{
+    return Parsed<long>(text);
+}
+
 std::optional<int> PortNumber(std::string_view text)
 {
     if (text.size() < 4 || Lower(text.substr(0, 3)) != "com")
         return std::nullopt;
-    const auto number = WholeNumber<int>(text.substr(3));
+    const auto number = Parsed<int>(text.substr(3));
     if (!number || *number < 1 || *number > 100)
         return std::nullopt;
     return number;
@@ -323,8 +346,8 @@ std::optional<std::vector<int>> NumberList(std::string_view text, int low, int h
         const std::string_view piece = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const auto dash = piece.find('-');
-        const auto first = WholeNumber<int>(piece.substr(0, dash));
-        const auto last = dash == std::string_view::npos ? first : WholeNumber<int>(piece.substr(dash + 1));
+        const auto first = Parsed<int>(piece.substr(0, dash));
+        const auto last = dash == std::string_view::npos ? first : Parsed<int>(piece.substr(dash + 1));
         if (!first || !last || *first < low || *last > high || *first > *last)
             return std::nullopt;
         for (int n = *first; n <= *last; ++n)
@@ -348,7 +371,7 @@ std::optional<std::vector<unsigned>> RateList(std::string_view text)
         const auto& known = RegisterMap::ModuleBaudRates;
         if (std::find(known.begin(), known.end(), piece) == known.end())
             return std::nullopt;
-        rates.push_back(*WholeNumber<unsigned>(piece));
+        rates.push_back(*Parsed<unsigned>(piece));
         if (comma != std::string_view::npos && text.empty())
             return std::nullopt;
     }

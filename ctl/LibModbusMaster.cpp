@@ -2,9 +2,15 @@
 
 #include "ExactLineRate.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace Vk35Ctl {
 
@@ -19,6 +25,12 @@ constexpr double FrameGapChars = 3.5;
 // there must never be taken for one that is not.
 constexpr std::chrono::milliseconds ReplyMargin{250};
 constexpr std::chrono::milliseconds ByteMargin{100};
+// The silence that ends whatever was already on the line: the frame gap, but never shorter
+// than a loaded machine's scheduling jitter.
+constexpr std::chrono::milliseconds ShortestSilence{10};
+// A line that never falls silent is not waited on for ever; the request goes out and the
+// reply's own checks judge what comes back.
+constexpr std::chrono::milliseconds LongestDrain{1000};
 
 std::chrono::microseconds CharsOnLine(double chars, const Line& line)
 {
@@ -56,13 +68,33 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
         Close();
         return "the port does not take " + std::to_string(line.baud) + " baud";
     }
+    // Exclusive: a further open of the tty by anyone but root fails while this one holds it.
+    ::ioctl(modbus_get_socket(m_context), TIOCEXCL);
     m_line = line;
     // The reply's first byte may come once the request is on the line and the module has
     // turned round; later bytes follow one another closely.
     SetTimeout(m_context, CharsOnLine(RequestChars + FrameGapChars, line) * 2 + ReplyMargin,
                modbus_set_response_timeout);
     SetTimeout(m_context, CharsOnLine(FrameGapChars * 2, line) + ByteMargin, modbus_set_byte_timeout);
+    Drain();
     return {};
+}
+
+void LibModbusMaster::Drain()
+{
+    const int fd = modbus_get_socket(m_context);
+    const auto silence = std::max<std::chrono::microseconds>(CharsOnLine(FrameGapChars, m_line), ShortestSilence);
+    const int silenceMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(silence).count());
+    const auto giveUp = std::chrono::steady_clock::now() + LongestDrain;
+    std::array<char, 256> discarded{};
+    while (std::chrono::steady_clock::now() < giveUp) {
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, silenceMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (waiting.revents & POLLIN) == 0 || ::read(fd, discarded.data(), discarded.size()) <= 0)
+            return;
+    }
 }
 
 void LibModbusMaster::Close()
@@ -80,6 +112,7 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     if (!m_context)
         return {Failure::PortLost};
     values.assign(count, 0);
+    Drain();
     modbus_set_slave(m_context, station);
     int read = -1;
     if (function == ReadHolding)
@@ -95,6 +128,7 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
 {
     if (!m_context)
         return {Failure::PortLost};
+    Drain();
     modbus_set_slave(m_context, station);
     if (modbus_write_register(m_context, reg, value) == -1)
         return Failed();
@@ -111,7 +145,8 @@ Outcome LibModbusMaster::Failed()
         return {Failure::NoReply};
     if (error == EMBBADCRC)
         return {Failure::BadCrc};
-    if (error > MODBUS_ENOBASE && error <= EMBXGTAR)
+    // Code 00 is no exception Modbus names, but the module sent it as one.
+    if (error >= MODBUS_ENOBASE && error <= EMBXGTAR)
         return {Failure::Exception, static_cast<std::uint8_t>(error - MODBUS_ENOBASE)};
     if (error == EMBBADDATA || error == EMBBADSLAVE || error == EMBBADEXC || error == EMBUNKEXC || error == EMBMDATA)
         return {Failure::BadReply};

@@ -22,6 +22,10 @@ public:
     Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
 
 private:
+    // Reads and drops what is on the line until it has been silent for a frame gap: the
+    // rest of an interrupted exchange or a reply sent twice, which would otherwise be taken
+    // for the answer to the next request.
+    void Drain();
     Outcome Failed();
 
     modbus_t* m_context = nullptr;

@@ -1,0 +1,40 @@
+#include "StopSignals.h"
+
+#include <csignal>
+
+#include <signal.h>
+
+namespace Vk35Ctl {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int)
+{
+    stopRequested = 1;
+    // Either signal a second time, or the other one, ends the program at once.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &fallback, nullptr);
+    sigaction(SIGTERM, &fallback, nullptr);
+}
+
+}  // namespace
+
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopRequested()
+{
+    return stopRequested != 0;
+}
+
+}  // namespace Vk35Ctl
