@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,6 +17,11 @@ namespace {
 
 constexpr std::uint8_t ReadHolding = 0x03;
 constexpr std::uint8_t ReadInput = 0x04;
+constexpr std::uint8_t WriteSingle = 0x06;
+constexpr std::uint8_t ExceptionFlag = 0x80;
+constexpr std::uint8_t AnyStation = 0;
+constexpr int EchoLength = 8;       // the request itself, CRC included
+constexpr int ExceptionLength = 5;  // station, function | 0x80, code, CRC
 constexpr int DataBits = 8;
 constexpr double RequestChars = 8;
 constexpr double FrameGapChars = 3.5;
@@ -73,17 +77,21 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     m_line = line;
     // The reply's first byte may come once the request is on the line and the module has
     // turned round; later bytes follow one another closely.
-    SetTimeout(m_context, CharsOnLine(RequestChars + FrameGapChars, line) * 2 + ReplyMargin,
-               modbus_set_response_timeout);
+    m_replyTimeout = CharsOnLine(RequestChars + FrameGapChars, line) * 2 + ReplyMargin;
+    SetTimeout(m_context, m_replyTimeout, modbus_set_response_timeout);
     SetTimeout(m_context, CharsOnLine(FrameGapChars * 2, line) + ByteMargin, modbus_set_byte_timeout);
-    Drain();
+    Drain(FrameGap());
     return {};
 }
 
-void LibModbusMaster::Drain()
+std::chrono::microseconds LibModbusMaster::FrameGap() const
+{
+    return std::max<std::chrono::microseconds>(CharsOnLine(FrameGapChars, m_line), ShortestSilence);
+}
+
+void LibModbusMaster::Drain(std::chrono::microseconds silence)
 {
     const int fd = modbus_get_socket(m_context);
-    const auto silence = std::max<std::chrono::microseconds>(CharsOnLine(FrameGapChars, m_line), ShortestSilence);
     const int silenceMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(silence).count());
     const auto giveUp = std::chrono::steady_clock::now() + LongestDrain;
     std::array<char, 256> discarded{};
@@ -101,6 +109,7 @@ void LibModbusMaster::Close()
 {
     if (!m_context)
         return;
+    ::ioctl(modbus_get_socket(m_context), TIOCNXCL);
     modbus_close(m_context);
     modbus_free(m_context);
     m_context = nullptr;
@@ -112,7 +121,7 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     if (!m_context)
         return {Failure::PortLost};
     values.assign(count, 0);
-    Drain();
+    Drain(FrameGap());
     modbus_set_slave(m_context, station);
     int read = -1;
     if (function == ReadHolding)
@@ -128,19 +137,38 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
 {
     if (!m_context)
         return {Failure::PortLost};
-    Drain();
+    Drain(FrameGap());
     modbus_set_slave(m_context, station);
-    if (modbus_write_register(m_context, reg, value) == -1)
+    // libmodbus takes any echo of the right length; only one that repeats the request
+    // (station, register and value) tells that this register took this value.
+    const std::array<std::uint8_t, 6> request{station,
+                                              WriteSingle,
+                                              static_cast<std::uint8_t>(reg >> 8),
+                                              static_cast<std::uint8_t>(reg),
+                                              static_cast<std::uint8_t>(value >> 8),
+                                              static_cast<std::uint8_t>(value)};
+    if (modbus_send_raw_request(m_context, request.data(), static_cast<int>(request.size())) == -1)
         return Failed();
-    return {};
+    std::array<std::uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> reply{};
+    const int length = modbus_receive_confirmation(m_context, reply.data());
+    if (length == -1)
+        return Failed();
+    // Station 0 reaches whichever module is there, which answers with its own address.
+    const bool fromStation = station == AnyStation || reply[0] == station;
+    if (fromStation && length == ExceptionLength && reply[1] == (WriteSingle | ExceptionFlag))
+        return {Failure::Exception, reply[2]};
+    if (fromStation && length == EchoLength && std::equal(request.begin() + 1, request.end(), reply.begin() + 1))
+        return {};
+    errno = EMBBADDATA;
+    return Failed();
 }
 
 Outcome LibModbusMaster::Failed()
 {
     const int error = errno;
-    // The rest of a late or broken reply must not be read as the next one's start.
-    std::this_thread::sleep_for(CharsOnLine(FrameGapChars * 2, m_line));
-    modbus_flush(m_context);
+    // A reply that came too late, or the rest of a broken one, must not be read as the
+    // next one's: it is given as long again as the reply was, to arrive and be dropped.
+    Drain(m_replyTimeout);
     if (error == ETIMEDOUT)
         return {Failure::NoReply};
     if (error == EMBBADCRC)

@@ -4,6 +4,8 @@
 
 #include <modbus.h>
 
+#include <chrono>
+
 namespace Vk35Ctl {
 
 // The master over libmodbus. libmodbus takes a reply as soon as the frame's own length has
@@ -22,14 +24,16 @@ public:
     Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
 
 private:
-    // Reads and drops what is on the line until it has been silent for a frame gap: the
-    // rest of an interrupted exchange or a reply sent twice, which would otherwise be taken
-    // for the answer to the next request.
-    void Drain();
+    // Reads and drops what is on the line until it has been silent for `silence`: the rest
+    // of an interrupted exchange or a reply sent twice, which would otherwise be taken for
+    // the answer to the next request.
+    void Drain(std::chrono::microseconds silence);
+    std::chrono::microseconds FrameGap() const;
     Outcome Failed();
 
     modbus_t* m_context = nullptr;
     Line m_line;
+    std::chrono::microseconds m_replyTimeout{0};
 };
 
 }  // namespace Vk35Ctl

@@ -28,7 +28,7 @@ std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invo
         return nullptr;
     auto module = std::make_unique<OpenedModule>(context.newMaster(), *address);
     if (const std::string why = module->lock.Take(); !why.empty()) {
-        context.err << "vk35ctl: COM" << address->port << " (" << address->device << ") is " << why << "\n";
+        context.err << "vk35ctl: COM" << address->port << " (" << address->device << ") " << why << "\n";
         return nullptr;
     }
     if (const std::string why = module->link.Open(); !why.empty()) {

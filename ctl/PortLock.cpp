@@ -45,15 +45,15 @@ PortLock::PortLock(const std::string& device)
 std::string PortLock::Take()
 {
     if (!m_lock)
-        return "no lock folder can be written, so the port cannot be kept from other programs";
+        return "cannot be locked against other programs: no lock folder can be written";
     if (m_lock->tryLock(0))
         return {};
     qint64 pid = 0;
     QString host;
     QString program;
     if (m_lock->error() == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &program))
-        return "in use by another program (pid " + std::to_string(pid) + ")";
-    return "its lock " + m_lock->fileName().toStdString() + " cannot be taken";
+        return "is in use by another program (pid " + std::to_string(pid) + ")";
+    return "cannot be locked against other programs: " + m_lock->fileName().toStdString() + " cannot be made";
 }
 
 }  // namespace Vk35Ctl

@@ -15,7 +15,8 @@ class PortLock {
 public:
     explicit PortLock(const std::string& device);
 
-    // Empty when the lock is held now, else why not: who holds it, when that can be told.
+    // Empty when the lock is held now, else why not, to follow the port's name: "is in use by
+    // another program (pid 4711)".
     std::string Take();
 
 private:

@@ -72,7 +72,7 @@ int RunScan(const Invocation& run, Context& context)
             continue;
         locks.push_back(std::make_unique<PortLock>(devices.value(port).toStdString()));
         if (const std::string why = locks.back()->Take(); !why.empty()) {
-            context.err << "vk35ctl: COM" << port << " (" << devices.value(port).toStdString() << ") is " << why
+            context.err << "vk35ctl: COM" << port << " (" << devices.value(port).toStdString() << ") " << why
                         << "\n";
             devices.remove(port);
         }

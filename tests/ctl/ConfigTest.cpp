@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Vk35Ctl;
 namespace Reg = RegisterMap::Register;
 
@@ -317,4 +319,55 @@ TEST(ApplyConfig, OneAndAHalfStopBitsCannotBeConfirmedSoNothingIsWritten)
 
     EXPECT_EQ(report.ExitCode(), ExitCode::Differs);
     EXPECT_TRUE(module.written.empty());
+}
+
+TEST(ApplyConfig, AStopEndsAfterTheRegisterInHandAndListsWhatWasNotWritten)
+{
+    const ModuleConfig current = PowerUpConfig();
+    ModuleConfig wanted = current;
+    Set(wanted, Reg::SensorType, 0x10);
+    Set(wanted, RegisterMap::ChannelRegister(Reg::UpperLimit, 7), 1250);
+    Set(wanted, Reg::Parity, 2);
+    Set(wanted, Reg::StationAddress, 9);
+    // In the order they are written.
+    const std::vector<std::string> fields{"sensor_type", "CH8 upper_limit_tenths", "parity", "station"};
+
+    const struct {
+        const char* name;
+        std::size_t writesBeforeStop;  // each write with its read-back
+        std::vector<std::string> awaitingRestart;
+    } cases[] = {
+        {"before the first write", 0, {}},
+        {"among the channels", 1, {}},
+        {"between two communication settings", 3, {"parity"}},
+        {"before the restart", 4, {"parity", "station"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModbusMaster module;
+        Hold(module, current);
+        ModuleLink link(module, {1, "/dev/fake", Line{}, 1});
+        const ApplyReport report = ApplyConfig(link, current, wanted, [](const std::string&) {},
+                                               [&] { return module.written.size() >= c.writesBeforeStop; });
+
+        EXPECT_EQ(report.ExitCode(), ExitCode::Stopped);
+        EXPECT_TRUE(report.stopped);
+        ASSERT_EQ(report.changed.size(), c.writesBeforeStop);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const bool written = i < c.writesBeforeStop;
+            if (written) {
+                EXPECT_EQ(report.changed[i].rfind(fields[i] + ":", 0), 0u) << report.changed[i];
+            } else {
+                EXPECT_NE(std::find(report.notWritten.begin(), report.notWritten.end(), fields[i]),
+                          report.notWritten.end())
+                    << fields[i];
+            }
+        }
+        EXPECT_EQ(report.notWritten.size(), fields.size() - c.writesBeforeStop);
+        EXPECT_EQ(report.awaitingRestart, c.awaitingRestart);
+        // What the module holds is exactly what the report says was written, and it was not restarted.
+        EXPECT_EQ(module.written.size(), c.writesBeforeStop);
+        EXPECT_EQ(module.registers[Reg::StationAddress], c.writesBeforeStop >= 4 ? 9 : 1);
+        EXPECT_TRUE(module.opened.empty());
+    }
 }
