@@ -26,7 +26,10 @@ void CatchStopSignals()
 {
     struct sigaction action {};
     action.sa_handler = RequestStop;
+    // Both held back while the handler runs, so one that comes meanwhile meets the default.
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -440,7 +440,8 @@ private slots:
         SimModule module({"--baud", "2400"});
         MapPort(1, module.Device());
         const QStringList line{"--baud", "2400"};
-        QCOMPARE(RunCtl(QStringList{"save", "COM1", "-o", File("before.json")} + line).exitCode, 0);
+        const Finished save = RunCtl(QStringList{"save", "COM1", "-o", File("before.json")} + line);
+        QVERIFY2(save.exitCode == 0, qPrintable(save.err));
         QJsonObject wanted = ReadJson(File("before.json"));
         for (int ch = 0; ch < 8; ++ch) {
             SetChannel(wanted, ch, "upper_limit_tenths", 2000 + ch);
@@ -553,7 +554,7 @@ private slots:
         QCOMPARE(rows.size(), 11);
         QCOMPARE(rows[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,failure"));
         QVERIFY2(rows[1].endsWith(','), qPrintable(rows[1]));
-        QVERIFY2(rows.indexOf(QRegularExpression(",,,,,,,,failed: no reply.*")) > 1, qPrintable(rows.join('\n')));
+        QVERIFY2(rows.indexOf(QRegularExpression(QStringLiteral("[^,]+,,,,,,,,,\"?failed: no reply.*"))) > 1, qPrintable(rows.join('\n')));
         QVERIFY2(rows.last().endsWith(',') && !rows.last().contains("failed"), qPrintable(rows.last()));
 
         StartCtl(watch, QStringList{"watch", "COM1", "--interval", "0.05", "--max-failures", "3"} + line);
