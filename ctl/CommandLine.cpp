@@ -94,9 +94,12 @@ const std::vector<CommandEntry>& Commands()
          "\n"
          "  --dry-run  print what would change and write nothing\n"
          "\n"
+         "Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops\n"
+         "and lists what was and was not written; a second one ends at once.\n"
+         "\n"
          "Exit status 1 when the file holds a value the module would not take (nothing is\n"
          "written then) or a written value did not take; 3 when the module fell silent, with\n"
-         "what was written before.\n"},
+         "what was written before; 130 when stopped by a signal.\n"},
         {"diff", 2, 2, WithLineOptions({}),
          "Usage: vk35ctl diff A B [line options]\n"
          "\n"
@@ -314,8 +317,9 @@ std::string HelpText(std::string_view command)
            "\n"
            + std::string(LineOptionsHelp)
            + "\n"
-             "Exit status: 0 done, 1 verification failed or differences found, 2 usage,\n"
-             "3 communication failure.\n";
+             "Exit status: 0 done, 1 verification failed or differences found, 2 usage or a\n"
+             "file that cannot be used, 3 communication failure or a port another program\n"
+             "holds, 130 apply stopped by a signal.\n";
 }
 
 std::optional<double> DecimalNumber(std::string_view text)

@@ -9,7 +9,6 @@
 #include <QSaveFile>
 
 #include <cmath>
-#include <map>
 #include <set>
 
 namespace Vk35Ctl {

@@ -1,6 +1,7 @@
 #include "LibModbusMaster.h"
 
 #include "ExactLineRate.h"
+#include "Module1.h"
 
 #include <algorithm>
 #include <array>
@@ -35,6 +36,19 @@ constexpr std::chrono::milliseconds ShortestSilence{10};
 // A line that never falls silent is not waited on for ever; the request goes out and the
 // reply's own checks judge what comes back.
 constexpr std::chrono::milliseconds LongestDrain{1000};
+
+// libmodbus hands over a reply to station 0 from the module's own station unchecked and
+// without its length: the length the function gives, when the CRC there is right.
+template <std::size_t Size>
+int CheckedLength(const std::array<std::uint8_t, Size>& reply)
+{
+    const int length = reply[1] == WriteSingle                     ? EchoLength
+                       : reply[1] == (WriteSingle | ExceptionFlag) ? ExceptionLength
+                                                                   : 0;
+    if (length == 0 || !Module1::CheckFrameCrc(Module1::Bytes(reply.begin(), reply.begin() + length), length))
+        return 0;
+    return length;
+}
 
 std::chrono::microseconds CharsOnLine(double chars, const Line& line)
 {
@@ -150,9 +164,11 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
     if (modbus_send_raw_request(m_context, request.data(), static_cast<int>(request.size())) == -1)
         return Failed();
     std::array<std::uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> reply{};
-    const int length = modbus_receive_confirmation(m_context, reply.data());
+    int length = modbus_receive_confirmation(m_context, reply.data());
     if (length == -1)
         return Failed();
+    if (length == 0 && station == AnyStation)
+        length = CheckedLength(reply);
     // Station 0 reaches whichever module is there, which answers with its own address.
     const bool fromStation = station == AnyStation || reply[0] == station;
     if (fromStation && length == ExceptionLength && reply[1] == (WriteSingle | ExceptionFlag))

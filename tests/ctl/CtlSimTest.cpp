@@ -75,7 +75,8 @@ void StartCtl(QProcess& process, const QStringList& args)
     QVERIFY(process.waitForStarted(GenerousMs));
 }
 
-Finished RunCtl(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+Finished RunCtl(const QStringList& args,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -417,8 +418,9 @@ private slots:
         QVERIFY2(NextLine(watch).contains(':'), "no reading came");
         const Finished second = RunCtl(QStringList{"read", "COM1"} + line);
         QCOMPARE(second.exitCode, 3);
-        const QString heldByWatch =
-            QStringLiteral("COM1 (%1) is in use by another program (pid %2)").arg(module.Device()).arg(watch.processId());
+        const QString heldByWatch = QStringLiteral("COM1 (%1) is in use by another program (pid %2)")
+                                        .arg(module.Device())
+                                        .arg(watch.processId());
         QVERIFY2(second.err.contains(heldByWatch), qPrintable(second.err));
         QVERIFY(window.sio_open(1) < 0);
         QVERIFY2(!window.LastErrorText(1).empty(), "the window gave no reason");
@@ -472,8 +474,9 @@ private slots:
         }
         QVERIFY2(!notWritten.empty(), qPrintable(out.join('\n')));
         QCOMPARE(static_cast<int>(changed.size() + notWritten.size()), Differences);
-        QVERIFY2(err.contains(QStringLiteral("%1 written and read back, %2 not written").arg(changed.size()).arg(notWritten.size())),
-                 qPrintable(err));
+        const QString summary =
+            QStringLiteral("%1 written and read back, %2 not written").arg(changed.size()).arg(notWritten.size());
+        QVERIFY2(err.contains(summary), qPrintable(err));
 
         // The module, still at its old line, holds exactly what was reported written.
         const Finished left = RunCtl(QStringList{"diff", File("wanted.json"), "COM1"} + line);
@@ -554,7 +557,8 @@ private slots:
         QCOMPARE(rows.size(), 11);
         QCOMPARE(rows[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,failure"));
         QVERIFY2(rows[1].endsWith(','), qPrintable(rows[1]));
-        QVERIFY2(rows.indexOf(QRegularExpression(QStringLiteral("[^,]+,,,,,,,,,\"?failed: no reply.*"))) > 1, qPrintable(rows.join('\n')));
+        const QRegularExpression failedRow(QStringLiteral("[^,]+,,,,,,,,,\"?failed: no reply.*"));
+        QVERIFY2(rows.indexOf(failedRow) > 1, qPrintable(rows.join('\n')));
         QVERIFY2(rows.last().endsWith(',') && !rows.last().contains("failed"), qPrintable(rows.last()));
 
         StartCtl(watch, QStringList{"watch", "COM1", "--interval", "0.05", "--max-failures", "3"} + line);

@@ -91,10 +91,9 @@ private:
         if (function == ReadHolding)
             return ReadReply(answer.station, reg);
         const auto echoed = static_cast<std::uint16_t>(answer.echoedRegister >= 0 ? answer.echoedRegister : reg);
-        const std::uint16_t value =
-            answer.echoedValue >= 0
-                ? static_cast<std::uint16_t>(answer.echoedValue)
-                : static_cast<std::uint16_t>((static_cast<std::uint8_t>(request[4]) << 8) | static_cast<std::uint8_t>(request[5]));
+        const auto written = static_cast<std::uint16_t>((static_cast<std::uint8_t>(request[4]) << 8)
+                                                        | static_cast<std::uint8_t>(request[5]));
+        const auto value = answer.echoedValue >= 0 ? static_cast<std::uint16_t>(answer.echoedValue) : written;
         return Frame({answer.station, WriteSingle, static_cast<std::uint8_t>(echoed >> 8),
                       static_cast<std::uint8_t>(echoed), static_cast<std::uint8_t>(value >> 8),
                       static_cast<std::uint8_t>(value)});
@@ -112,6 +111,7 @@ struct Exchange {
     std::uint16_t reg;
     Failure failure = Failure::None;  // for a read that succeeds, the value must be the register's own
     int exceptionCode = -1;
+    std::uint8_t station = Station;   // 0 reaches whichever module is there
 };
 
 }  // namespace
@@ -136,6 +136,8 @@ TEST(LibModbusMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
          {{WriteSingle, RegisterA, Failure::BadReply}, {ReadHolding, RegisterB}}},
         {"a write's echo with another value", {}, {{0, 1, Station, -1, -1, 8}, {}},
          {{WriteSingle, RegisterA, Failure::BadReply}, {ReadHolding, RegisterB}}},
+        {"a write at station 0, echoed by the module's own station", {}, {{}, {}},
+         {{WriteSingle, RegisterA, Failure::None, -1, 0}, {ReadHolding, RegisterB}}},
         {"a refusal of a write", {}, {{0, 1, Station, -1, 3}, {}},
          {{WriteSingle, RegisterA, Failure::Exception, 3}, {ReadHolding, RegisterB}}},
         {"a refusal with exception code 00", {}, {{0, 1, Station, -1, 0}, {}},
@@ -151,8 +153,8 @@ TEST(LibModbusMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
             SCOPED_TRACE(exchange.reg);
             std::vector<std::uint16_t> values;
             const Outcome outcome = exchange.function == ReadHolding
-                                        ? master.Read(Station, ReadHolding, exchange.reg, 1, values)
-                                        : master.Write(Station, exchange.reg, 7);
+                                        ? master.Read(exchange.station, ReadHolding, exchange.reg, 1, values)
+                                        : master.Write(exchange.station, exchange.reg, 7);
             EXPECT_EQ(outcome.failure, exchange.failure);
             if (exchange.exceptionCode >= 0) {
                 EXPECT_EQ(outcome.exceptionCode, exchange.exceptionCode);
