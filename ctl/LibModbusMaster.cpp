@@ -94,6 +94,7 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     m_replyTimeout = CharsOnLine(RequestChars + FrameGapChars, line) * 2 + ReplyMargin;
     SetTimeout(m_context, m_replyTimeout, modbus_set_response_timeout);
     SetTimeout(m_context, CharsOnLine(FrameGapChars * 2, line) + ByteMargin, modbus_set_byte_timeout);
+    m_lastFailedStation.reset();
     Drain(FrameGap());
     return {};
 }
@@ -101,6 +102,15 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
 std::chrono::microseconds LibModbusMaster::FrameGap() const
 {
     return std::max<std::chrono::microseconds>(CharsOnLine(FrameGapChars, m_line), ShortestSilence);
+}
+
+void LibModbusMaster::DrainBefore(std::uint8_t station)
+{
+    // A reply to a request that failed may still come. Another station's would be refused
+    // by its address, so only a request to the same station waits as long as a reply may.
+    const bool mayMeetLateReply = m_lastFailedStation == station;
+    m_lastFailedStation.reset();
+    Drain(mayMeetLateReply ? m_replyTimeout : FrameGap());
 }
 
 void LibModbusMaster::Drain(std::chrono::microseconds silence)
@@ -135,7 +145,7 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     if (!m_context)
         return {Failure::PortLost};
     values.assign(count, 0);
-    Drain(FrameGap());
+    DrainBefore(station);
     modbus_set_slave(m_context, station);
     int read = -1;
     if (function == ReadHolding)
@@ -143,7 +153,7 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     else if (function == ReadInput)
         read = modbus_read_input_registers(m_context, first, count, values.data());
     if (read != count)
-        return Failed();
+        return Failed(station);
     return {};
 }
 
@@ -151,7 +161,7 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
 {
     if (!m_context)
         return {Failure::PortLost};
-    Drain(FrameGap());
+    DrainBefore(station);
     modbus_set_slave(m_context, station);
     // libmodbus takes any echo of the right length; only one that repeats the request
     // (station, register and value) tells that this register took this value.
@@ -162,11 +172,11 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
                                               static_cast<std::uint8_t>(value >> 8),
                                               static_cast<std::uint8_t>(value)};
     if (modbus_send_raw_request(m_context, request.data(), static_cast<int>(request.size())) == -1)
-        return Failed();
+        return Failed(station);
     std::array<std::uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> reply{};
     int length = modbus_receive_confirmation(m_context, reply.data());
     if (length == -1)
-        return Failed();
+        return Failed(station);
     if (length == 0 && station == AnyStation)
         length = CheckedLength(reply);
     // Station 0 reaches whichever module is there, which answers with its own address.
@@ -176,15 +186,15 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
     if (fromStation && length == EchoLength && std::equal(request.begin() + 1, request.end(), reply.begin() + 1))
         return {};
     errno = EMBBADDATA;
-    return Failed();
+    return Failed(station);
 }
 
-Outcome LibModbusMaster::Failed()
+Outcome LibModbusMaster::Failed(std::uint8_t station)
 {
     const int error = errno;
-    // A reply that came too late, or the rest of a broken one, must not be read as the
-    // next one's: it is given as long again as the reply was, to arrive and be dropped.
-    Drain(m_replyTimeout);
+    // The rest of a broken reply must not be read as the next one's start.
+    Drain(FrameGap());
+    m_lastFailedStation = station;
     if (error == ETIMEDOUT)
         return {Failure::NoReply};
     if (error == EMBBADCRC)

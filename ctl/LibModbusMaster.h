@@ -5,6 +5,7 @@
 #include <modbus.h>
 
 #include <chrono>
+#include <optional>
 
 namespace Vk35Ctl {
 
@@ -28,12 +29,15 @@ private:
     // of an interrupted exchange or a reply sent twice, which would otherwise be taken for
     // the answer to the next request.
     void Drain(std::chrono::microseconds silence);
+    void DrainBefore(std::uint8_t station);
     std::chrono::microseconds FrameGap() const;
-    Outcome Failed();
+    // The outcome for errno, after a failed exchange with `station`.
+    Outcome Failed(std::uint8_t station);
 
     modbus_t* m_context = nullptr;
     Line m_line;
     std::chrono::microseconds m_replyTimeout{0};
+    std::optional<std::uint8_t> m_lastFailedStation;  // a late reply from it may still come
 };
 
 }  // namespace Vk35Ctl
