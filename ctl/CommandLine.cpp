@@ -107,9 +107,12 @@ const std::vector<CommandEntry>& Commands()
          "\n"
          "  --dry-run  print what would change and write nothing\n"
          "\n"
+         "Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops\n"
+         "and lists what was and was not written; a second one ends at once.\n"
+         "\n"
          "Exit status 1 when the file holds a value the module would not take (nothing is\n"
          "written then) or a written value did not take; 3 when the module fell silent, with\n"
-         "what was written before.\n"},
+         "what was written before; 130 when stopped by a signal.\n"},
         {"diff", 2, 2, WithLineOptions({}),
          "Usage: vk35ctl diff A B [line options]\n"
          "\n"
@@ -117,14 +120,21 @@ const std::vector<CommandEntry>& Commands()
          "registers that differ; the ID and the time are a record, not configuration.\n"
          "The line options apply to the modules. Exit status 0 when nothing differs.\n"},
         {"watch", 1, 1,
-         WithLineOptions({{"--interval", Takes::Value}, {"--csv", Takes::Value}, {"--count", Takes::Value}}),
-         "Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [line options]\n"
+         WithLineOptions({{"--interval", Takes::Value},
+                          {"--csv", Takes::Value},
+                          {"--count", Takes::Value},
+                          {"--max-failures", Takes::Value}}),
+         "Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]\n"
+         "                          [line options]\n"
          "\n"
-         "Reads all eight channels again and again and prints them, one line a reading.\n"
+         "Reads all eight channels again and again and prints them, one line a reading. A\n"
+         "reading that fails is a row with the failure in its last column, and the watch goes\n"
+         "on; it ends when the port is lost or after --max-failures failures in a row.\n"
          "\n"
-         "  --interval S  seconds from one reading to the next (default 1)\n"
-         "  --csv FILE    also append each reading to FILE, with its ISO 8601 time\n"
-         "  --count N     stop after N readings (default: until interrupted)\n"},
+         "  --interval S        seconds from one reading to the next (default 1)\n"
+         "  --csv FILE          also append each reading to FILE, with its ISO 8601 time\n"
+         "  --count N           stop after N readings (default: until interrupted)\n"
+         "  --max-failures N    stop after N failed readings in a row (default 10)\n"},
     };
     return commands;
 }
@@ -136,8 +146,9 @@ const CommandEntry* FindCommand(std::string_view name)
     return found == commands.end() ? nullptr : &*found;
 }
 
+// The whole text as a number, with std::from_chars: the same in every locale.
 template <typename Number>
-std::optional<Number> WholeNumber(std::string_view text)
+std::optional<Number> Parsed(std::string_view text)
 {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -181,7 +192,7 @@ std::string ApplyLineOption(Invocation& run, std::string_view name, std::string_
         else
             return "--parity takes none, odd or even";
     } else if (name == "--address") {
-        const auto station = WholeNumber<int>(value);
+        const auto station = Parsed<int>(value);
         if (!station || *station < 0 || *station > 255)
             return "--address takes a station address 0 to 255";
         run.station = static_cast<std::uint8_t>(*station);
@@ -199,14 +210,19 @@ std::string CheckValue(std::string_view name, std::string_view value)
     if (name == "--rates" && !RateList(value))
         return "--rates takes the module's rates, comma separated: " + RatesText(",");
     if (name == "--interval") {
-        const auto seconds = WholeNumber<double>(value);
+        const auto seconds = DecimalNumber(value);
         if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 86400)
             return "--interval takes seconds, 0 to 86400";
     }
     if (name == "--count") {
-        const auto count = WholeNumber<long>(value);
+        const auto count = Parsed<long>(value);
         if (!count || *count < 1)
             return "--count takes a number of readings, 1 or more";
+    }
+    if (name == "--max-failures") {
+        const auto count = Parsed<long>(value);
+        if (!count || *count < 1)
+            return "--max-failures takes a number of failed readings, 1 or more";
     }
     return {};
 }
@@ -312,15 +328,26 @@ std::string HelpText(std::string_view command)
            "\n"
            + LineOptionsHelp()
            + "\n"
-             "Exit status: 0 done, 1 verification failed or differences found, 2 usage,\n"
-             "3 communication failure.\n";
+             "Exit status: 0 done, 1 verification failed or differences found, 2 usage or a\n"
+             "file that cannot be used, 3 communication failure or a port another program\n"
+             "holds, 130 apply stopped by a signal.\n";
+}
+
+std::optional<double> DecimalNumber(std::string_view text)
+{
+    return Parsed<double>(text);
+}
+
+std::optional<long> WholeNumberOf(std::string_view text)
+{
+    return Parsed<long>(text);
 }
 
 std::optional<int> PortNumber(std::string_view text)
 {
     if (text.size() < 4 || Lower(text.substr(0, 3)) != "com")
         return std::nullopt;
-    const auto number = WholeNumber<int>(text.substr(3));
+    const auto number = Parsed<int>(text.substr(3));
     if (!number || *number < 1 || *number > 100)
         return std::nullopt;
     return number;
@@ -334,8 +361,8 @@ std::optional<std::vector<int>> NumberList(std::string_view text, int low, int h
         const std::string_view piece = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const auto dash = piece.find('-');
-        const auto first = WholeNumber<int>(piece.substr(0, dash));
-        const auto last = dash == std::string_view::npos ? first : WholeNumber<int>(piece.substr(dash + 1));
+        const auto first = Parsed<int>(piece.substr(0, dash));
+        const auto last = dash == std::string_view::npos ? first : Parsed<int>(piece.substr(dash + 1));
         if (!first || !last || *first < low || *last > high || *first > *last)
             return std::nullopt;
         for (int n = *first; n <= *last; ++n)
@@ -359,7 +386,7 @@ std::optional<std::vector<unsigned>> RateList(std::string_view text)
         const auto& known = RegisterMap::ModuleBaudRates;
         if (std::find(known.begin(), known.end(), piece) == known.end())
             return std::nullopt;
-        rates.push_back(*WholeNumber<unsigned>(piece));
+        rates.push_back(*Parsed<unsigned>(piece));
         if (comma != std::string_view::npos && text.empty())
             return std::nullopt;
     }

@@ -34,6 +34,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 // The program's help, or a command's when `command` names one.
 std::string HelpText(std::string_view command = {});
 
+// A number as a person types it here, with a decimal point whatever the locale says:
+// "0.5" is a half, "0,5" is nothing.
+std::optional<double> DecimalNumber(std::string_view text);
+std::optional<long> WholeNumberOf(std::string_view text);
+
 // "COM5" -> 5; nothing for anything that is not COM1 to COM100.
 std::optional<int> PortNumber(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include "ConfigTransfer.h"
 #include "ExitCodes.h"
 #include "ModuleOpening.h"
+#include "StopSignals.h"
 
 #include <QDateTime>
 
@@ -111,10 +112,23 @@ int RunApply(const Invocation& run, Context& context)
         context.out << (differences.empty() ? "nothing to change" : "nothing written (dry run)") << "\n";
         return ExitCode::Done;
     }
-    const ApplyReport report = ApplyConfig(link, *current, *loaded.config, [&](const std::string& line) {
-        context.out << line << std::endl;
-    });
-    if (!report.silence.empty()) {
+    // From here a stop signal lets the register being written finish and be read back.
+    CatchStopSignals();
+    const ApplyReport report = ApplyConfig(
+        link, *current, *loaded.config, [&](const std::string& line) { context.out << line << std::endl; },
+        StopRequested);
+    if (!report.awaitingRestart.empty()) {
+        context.out << "written, but in effect only from the module's next restart:";
+        for (const std::string& field : report.awaitingRestart)
+            context.out << " " << field;
+        context.out << "; until then it runs at " << DescribeAddress(link.Address()) << "\n";
+    }
+    if (report.stopped) {
+        for (const std::string& field : report.notWritten)
+            context.out << "not written " << field << "\n";
+        context.err << "vk35ctl: stopped by a signal: " << report.changed.size() << " written and read back, "
+                    << report.notWritten.size() << " not written (listed above)\n";
+    } else if (!report.silence.empty()) {
         context.err << "vk35ctl: " << report.silence << "\n"
                     << "vk35ctl: the module fell silent; written and read back before that: "
                     << report.changed.size() << " (listed above)\n";

@@ -1,14 +1,15 @@
 #include "ConfigFile.h"
 
 #include "RegisterMap.h"
+#include "RegularFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
 #include <cmath>
+#include <set>
 
 namespace Vk35Ctl {
 
@@ -20,6 +21,8 @@ const QString IdKey = QStringLiteral("id");
 const QString SavedKey = QStringLiteral("saved");
 const QString ChannelsKey = QStringLiteral("channels");
 const QString ChannelKey = QStringLiteral("channel");
+// A saved configuration is about 3 kB; anything far larger is no configuration.
+constexpr std::size_t LargestFile = 64 * 1024;
 
 QJsonValue ToJson(const ConfigField& field, std::uint16_t value)
 {
@@ -68,6 +71,95 @@ std::string RefusalText(const ConfigField& field, const QJsonValue& json)
     return field.name + ": " + shown.toStdString() + "; the module takes " + RangeText(field.shape);
 }
 
+// QJsonDocument keeps the last of two equal keys without a word, so the text is walked for
+// them. Only called on text that parsed, so every string and bracket is closed.
+std::optional<QString> FirstDuplicateKey(const QByteArray& json)
+{
+    struct Level {
+        bool object;
+        bool expectingKey;
+        std::set<QString> keys;
+    };
+    std::vector<Level> levels;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            qsizetype end = i + 1;
+            while (json[end] != '"')
+                end += json[end] == '\\' ? 2 : 1;
+            if (!levels.empty() && levels.back().object && levels.back().expectingKey) {
+                const QString key =
+                    QJsonDocument::fromJson("[" + json.mid(i, end - i + 1) + "]").array().at(0).toString();
+                if (!levels.back().keys.insert(key).second)
+                    return key;
+                levels.back().expectingKey = false;
+            }
+            i = end;
+        } else if (c == '{' || c == '[') {
+            levels.push_back({c == '{', c == '{', {}});
+        } else if (c == '}' || c == ']') {
+            levels.pop_back();
+        } else if (c == ',' && levels.back().object) {
+            levels.back().expectingKey = true;
+        }
+    }
+    return std::nullopt;
+}
+
+// The keys an object may hold: its fields' and the record's.
+std::set<QString> KnownKeys(bool channel)
+{
+    std::set<QString> keys = channel ? std::set<QString>{ChannelKey}
+                                     : std::set<QString>{FormatKey, IdKey, SavedKey, ChannelsKey};
+    for (const ConfigField& field : ConfigFields())
+        if ((field.channel >= 0) == channel)
+            keys.insert(QString::fromStdString(field.key));
+    return keys;
+}
+
+// Empty when every key of `object` is known, else the refusal naming the first that is not.
+std::string UnknownKey(const QJsonObject& object, bool channel, const std::string& where)
+{
+    static const std::set<QString> moduleKeys = KnownKeys(false);
+    static const std::set<QString> channelKeys = KnownKeys(true);
+    const std::set<QString>& known = channel ? channelKeys : moduleKeys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!known.count(it.key()))
+            return "unknown key \"" + it.key().toStdString() + "\"" + where;
+    return {};
+}
+
+struct Channels {
+    std::vector<QJsonObject> byNumber;  // channel 1 at 0
+    std::string error;
+};
+
+// The channels by their "channel" number, whatever their order. Eight entries, none twice,
+// each 1 to 8: so every channel is there.
+Channels ChannelsByNumber(const QJsonArray& channels)
+{
+    Channels result{std::vector<QJsonObject>(RegisterMap::ChannelCount), {}};
+    std::vector<bool> seen(RegisterMap::ChannelCount, false);
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const QJsonObject channel = channels.at(i).toObject();
+        const QJsonValue number = channel.value(ChannelKey);
+        const double n = number.toDouble(-1);
+        const std::string place = "the " + std::to_string(i + 1) + ". entry of \"channels\"";
+        if (!number.isDouble() || std::floor(n) != n || n < 1 || n > RegisterMap::ChannelCount) {
+            result.error = place + ": \"channel\" must be a number 1 to 8";
+            return result;
+        }
+        const auto index = static_cast<std::size_t>(n) - 1;
+        if (seen[index]) {
+            result.error = "channel " + std::to_string(index + 1) + " is listed twice";
+            return result;
+        }
+        seen[index] = true;
+        result.byNumber[index] = channel;
+    }
+    return result;
+}
+
 }  // namespace
 
 QByteArray ConfigToJson(const ModuleConfig& config)
@@ -102,9 +194,20 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
     const QJsonObject root = document.object();
     if (root.value(FormatKey).toString() != FormatName)
         return {std::nullopt, "not a saved configuration (\"format\" is not \"" + FormatName.toStdString() + "\")", {}};
-    const QJsonArray channels = root.value(ChannelsKey).toArray();
-    if (channels.size() != RegisterMap::ChannelCount)
+    if (const auto duplicate = FirstDuplicateKey(json))
+        return {std::nullopt, "the key \"" + duplicate->toStdString() + "\" stands twice in one object", {}};
+    if (std::string unknown = UnknownKey(root, false, ""); !unknown.empty())
+        return {std::nullopt, unknown, {}};
+    const QJsonArray channelList = root.value(ChannelsKey).toArray();
+    if (channelList.size() != RegisterMap::ChannelCount)
         return {std::nullopt, "\"channels\" must hold 8 channels", {}};
+    const Channels channels = ChannelsByNumber(channelList);
+    if (!channels.error.empty())
+        return {std::nullopt, channels.error, {}};
+    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
+        if (std::string unknown = UnknownKey(channels.byNumber[ch], true, " in channel " + std::to_string(ch + 1));
+            !unknown.empty())
+            return {std::nullopt, unknown, {}};
 
     LoadedConfig loaded;
     ModuleConfig config;
@@ -113,7 +216,7 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
         config.id = static_cast<std::uint16_t>(id.toDouble());
     config.savedAt = root.value(SavedKey).toString().toStdString();
     for (const ConfigField& field : ConfigFields()) {
-        const QJsonObject source = field.channel < 0 ? root : channels.at(field.channel).toObject();
+        const QJsonObject& source = field.channel < 0 ? root : channels.byNumber[field.channel];
         const QJsonValue json = source.value(QString::fromStdString(field.key));
         if (json.isUndefined())
             return {std::nullopt, field.name + " is missing", {}};
@@ -132,18 +235,31 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
 
 std::string SaveConfig(const ModuleConfig& config, const QString& path)
 {
+    if (std::string problem = WritableTargetProblem(path.toStdString()); !problem.empty())
+        return problem;
+    const QByteArray json = ConfigToJson(config);
+    // Unbuffered, so a full disk fails the write itself: a buffered QSaveFile loses the
+    // failed flush and commits an empty file over the old one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ConfigToJson(config)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();
+    if (file.write(json) != json.size()) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        return "cannot write " + path.toStdString() + ": " + why + "; the file is as it was";
+    }
+    if (!file.commit())
+        return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()
+               + "; the file is as it was";
     return {};
 }
 
 LoadedConfig LoadConfig(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString(), {}};
-    LoadedConfig loaded = ConfigFromJson(file.readAll());
+    const FileBytes file = ReadRegularFile(path.toStdString(), LargestFile);
+    if (!file.bytes)
+        return {std::nullopt, file.error, {}};
+    LoadedConfig loaded = ConfigFromJson(*file.bytes);
     if (!loaded.config)
         loaded.error = path.toStdString() + ": " + loaded.error;
     return loaded;

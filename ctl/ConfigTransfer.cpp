@@ -101,11 +101,14 @@ int ApplyReport::ExitCode() const
 {
     if (!silence.empty())
         return ExitCode::Communication;
+    if (stopped)
+        return ExitCode::Stopped;
     return failed.empty() ? ExitCode::Done : ExitCode::Differs;
 }
 
 ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,
-                        const std::function<void(const std::string&)>& progress)
+                        const std::function<void(const std::string&)>& progress,
+                        const std::function<bool()>& stopAsked)
 {
     ApplyReport report;
     const std::vector<Difference> differences = Differences(current, wanted);
@@ -122,6 +125,11 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
     bool communicationChanged = false;
     for (const Difference& difference : differences) {
         const ConfigField& field = ConfigFields().at(difference.field);
+        if (report.stopped || stopAsked()) {
+            report.stopped = true;
+            report.notWritten.push_back(field.name);
+            continue;
+        }
         // A failure leaves the module at the settings it is reachable at.
         if (field.communication && !report.failed.empty()) {
             report.failed.push_back(field.name + ": not written, since something before it did not take");
@@ -131,10 +139,18 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
         const Step step = WriteAndVerify(link, difference, report, progress);
         if (step.silent)
             return report;
-        communicationChanged = communicationChanged || (field.communication && step.took);
+        if (field.communication && step.took) {
+            communicationChanged = true;
+            report.awaitingRestart.push_back(field.name);
+        }
     }
     if (!communicationChanged)
         return report;
+    if (report.stopped || stopAsked()) {
+        // Not restarted: the module stays reachable at the settings it runs now.
+        report.stopped = true;
+        return report;
+    }
     if (!report.failed.empty()) {
         // Without a restart the module stays reachable as it is; the user has to know that
         // what was written waits for the next one.
@@ -147,6 +163,7 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
     // The echo comes at the old settings; a module that restarts before it answers is
     // judged by the reads at the new ones.
     link.Write(RegisterMap::Register::Restart, GuardCodes::RestartCode);
+    report.awaitingRestart.clear();
     progress("restarted the module");
     const auto station = static_cast<std::uint8_t>(wanted.ValueOf(RegisterMap::Register::StationAddress));
     if (const std::string why = link.Reopen(*line, station); !why.empty()) {

@@ -15,9 +15,12 @@ namespace Vk35Ctl {
 std::optional<ModuleConfig> ReadConfig(ModuleLink& link);
 
 struct ApplyReport {
-    std::vector<std::string> changed;  // what took, as read back
-    std::vector<std::string> failed;   // what the module refused or did not keep
-    std::string silence;               // the exchange that got no usable reply, when one did not
+    std::vector<std::string> changed;         // what took, as read back
+    std::vector<std::string> failed;          // what the module refused or did not keep
+    std::string silence;                      // the exchange that got no usable reply, when one did not
+    bool stopped = false;                     // a stop was asked for before everything was written
+    std::vector<std::string> notWritten;      // the fields a stop left as they were
+    std::vector<std::string> awaitingRestart; // communication fields written, the module not restarted
 
     int ExitCode() const;
 };
@@ -26,7 +29,10 @@ struct ApplyReport {
 // written register back, and calls `progress` with each line of the report as it happens.
 // Communication settings go last; when they change, the module is restarted, the link
 // re-opened at the new settings and the settings read there to confirm them.
+// `stopAsked` is asked before each write: once it says yes, nothing more is written and the
+// report lists what was not.
 ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,
-                        const std::function<void(const std::string&)>& progress);
+                        const std::function<void(const std::string&)>& progress,
+                        const std::function<bool()>& stopAsked = [] { return false; });
 
 }  // namespace Vk35Ctl

@@ -6,5 +6,6 @@ inline constexpr int Done = 0;
 inline constexpr int Differs = 1;  // a verification failed, a value was refused, or configurations differ
 inline constexpr int Usage = 2;
 inline constexpr int Communication = 3;
+inline constexpr int Stopped = 130;  // a stop signal came first, as a shell reports Ctrl-C
 
 }  // namespace Vk35Ctl::ExitCode

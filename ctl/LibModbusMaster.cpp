@@ -1,29 +1,61 @@
 #include "LibModbusMaster.h"
 
 #include "ExactRate.h"
+#include "Module1.h"
 #include "RegisterMap.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
-#include <thread>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace Vk35Ctl {
 
 namespace {
 
+using RegisterMap::Function::ExceptionFlag;
+using RegisterMap::Function::ReadHolding;
+using RegisterMap::Function::ReadInput;
+using RegisterMap::Function::WriteSingle;
+constexpr std::uint8_t AnyStation = 0;
+constexpr int EchoLength = 8;       // the request itself, CRC included
+constexpr int ExceptionLength = 5;  // station, function | 0x80, code, CRC
 constexpr int DataBits = 8;
 constexpr double RequestChars = 8;
 // A loaded machine or a slow adapter may hold a reply back for a while; a module that is
 // there must never be taken for one that is not.
 constexpr std::chrono::milliseconds ReplyMargin{250};
 constexpr std::chrono::milliseconds ByteMargin{100};
+// The silence that ends whatever was already on the line: the frame gap, but never shorter
+// than a loaded machine's scheduling jitter.
+constexpr std::chrono::milliseconds ShortestSilence{10};
+// A line that never falls silent is not waited on for ever; the request goes out and the
+// reply's own checks judge what comes back.
+constexpr std::chrono::milliseconds LongestDrain{1000};
+
+// libmodbus hands over a reply to station 0 from the module's own station unchecked and
+// without its length: the length the function gives, when the CRC there is right.
+template <std::size_t Size>
+int CheckedLength(const std::array<std::uint8_t, Size>& reply)
+{
+    const int length = reply[1] == WriteSingle                     ? EchoLength
+                       : reply[1] == (WriteSingle | ExceptionFlag) ? ExceptionLength
+                                                                   : 0;
+    if (length == 0 || !Module1::CheckFrameCrc(Module1::Bytes(reply.begin(), reply.begin() + length), length))
+        return 0;
+    return length;
+}
 
 std::chrono::microseconds CharsOnLine(double chars, const Line& line)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::WireTime(FramingOf(line), chars));
 }
 
-std::chrono::microseconds FrameGap(const Line& line)
+std::chrono::microseconds LineFrameGap(const Line& line)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::FrameGap(FramingOf(line)));
 }
@@ -60,19 +92,54 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
         Close();
         return "the port does not take " + std::to_string(line.baud) + " baud";
     }
+    // Exclusive: a further open of the tty by anyone but root fails while this one holds it.
+    ::ioctl(modbus_get_socket(m_context), TIOCEXCL);
     m_line = line;
     // The reply's first byte may come once the request is on the line and the module has
     // turned round; later bytes follow one another closely.
-    SetTimeout(m_context, (CharsOnLine(RequestChars, line) + FrameGap(line)) * 2 + ReplyMargin,
-               modbus_set_response_timeout);
-    SetTimeout(m_context, FrameGap(line) * 2 + ByteMargin, modbus_set_byte_timeout);
+    m_replyTimeout = (CharsOnLine(RequestChars, line) + LineFrameGap(line)) * 2 + ReplyMargin;
+    SetTimeout(m_context, m_replyTimeout, modbus_set_response_timeout);
+    SetTimeout(m_context, LineFrameGap(line) * 2 + ByteMargin, modbus_set_byte_timeout);
+    m_lastFailedStation.reset();
+    Drain(FrameGap());
     return {};
+}
+
+std::chrono::microseconds LibModbusMaster::FrameGap() const
+{
+    return std::max<std::chrono::microseconds>(LineFrameGap(m_line), ShortestSilence);
+}
+
+void LibModbusMaster::DrainBefore(std::uint8_t station)
+{
+    // A reply to a request that failed may still come. Another station's would be refused
+    // by its address, so only a request to the same station waits as long as a reply may.
+    const bool mayMeetLateReply = m_lastFailedStation == station;
+    m_lastFailedStation.reset();
+    Drain(mayMeetLateReply ? m_replyTimeout : FrameGap());
+}
+
+void LibModbusMaster::Drain(std::chrono::microseconds silence)
+{
+    const int fd = modbus_get_socket(m_context);
+    const int silenceMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(silence).count());
+    const auto giveUp = std::chrono::steady_clock::now() + LongestDrain;
+    std::array<char, 256> discarded{};
+    while (std::chrono::steady_clock::now() < giveUp) {
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, silenceMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (waiting.revents & POLLIN) == 0 || ::read(fd, discarded.data(), discarded.size()) <= 0)
+            return;
+    }
 }
 
 void LibModbusMaster::Close()
 {
     if (!m_context)
         return;
+    ::ioctl(modbus_get_socket(m_context), TIOCNXCL);
     modbus_close(m_context);
     modbus_free(m_context);
     m_context = nullptr;
@@ -84,14 +151,15 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     if (!m_context)
         return {Failure::PortLost};
     values.assign(count, 0);
+    DrainBefore(station);
     modbus_set_slave(m_context, station);
     int read = -1;
-    if (function == RegisterMap::Function::ReadHolding)
+    if (function == ReadHolding)
         read = modbus_read_registers(m_context, first, count, values.data());
-    else if (function == RegisterMap::Function::ReadInput)
+    else if (function == ReadInput)
         read = modbus_read_input_registers(m_context, first, count, values.data());
     if (read != count)
-        return Failed();
+        return Failed(station);
     return {};
 }
 
@@ -99,23 +167,46 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
 {
     if (!m_context)
         return {Failure::PortLost};
+    DrainBefore(station);
     modbus_set_slave(m_context, station);
-    if (modbus_write_register(m_context, reg, value) == -1)
-        return Failed();
-    return {};
+    // libmodbus takes any echo of the right length; only one that repeats the request
+    // (station, register and value) tells that this register took this value.
+    const std::array<std::uint8_t, 6> request{station,
+                                              WriteSingle,
+                                              static_cast<std::uint8_t>(reg >> 8),
+                                              static_cast<std::uint8_t>(reg),
+                                              static_cast<std::uint8_t>(value >> 8),
+                                              static_cast<std::uint8_t>(value)};
+    if (modbus_send_raw_request(m_context, request.data(), static_cast<int>(request.size())) == -1)
+        return Failed(station);
+    std::array<std::uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> reply{};
+    int length = modbus_receive_confirmation(m_context, reply.data());
+    if (length == -1)
+        return Failed(station);
+    if (length == 0 && station == AnyStation)
+        length = CheckedLength(reply);
+    // Station 0 reaches whichever module is there, which answers with its own address.
+    const bool fromStation = station == AnyStation || reply[0] == station;
+    if (fromStation && length == ExceptionLength && reply[1] == (WriteSingle | ExceptionFlag))
+        return {Failure::Exception, reply[2]};
+    if (fromStation && length == EchoLength && std::equal(request.begin() + 1, request.end(), reply.begin() + 1))
+        return {};
+    errno = EMBBADDATA;
+    return Failed(station);
 }
 
-Outcome LibModbusMaster::Failed()
+Outcome LibModbusMaster::Failed(std::uint8_t station)
 {
     const int error = errno;
-    // The rest of a late or broken reply must not be read as the next one's start.
-    std::this_thread::sleep_for(FrameGap(m_line) * 2);
-    modbus_flush(m_context);
+    // The rest of a broken reply must not be read as the next one's start.
+    Drain(FrameGap());
+    m_lastFailedStation = station;
     if (error == ETIMEDOUT)
         return {Failure::NoReply};
     if (error == EMBBADCRC)
         return {Failure::BadCrc};
-    if (error > MODBUS_ENOBASE && error <= EMBXGTAR)
+    // Code 00 is no exception Modbus names, but the module sent it as one.
+    if (error >= MODBUS_ENOBASE && error <= EMBXGTAR)
         return {Failure::Exception, static_cast<std::uint8_t>(error - MODBUS_ENOBASE)};
     if (error == EMBBADDATA || error == EMBBADSLAVE || error == EMBBADEXC || error == EMBUNKEXC || error == EMBMDATA)
         return {Failure::BadReply};

@@ -27,6 +27,10 @@ std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invo
     if (!address)
         return nullptr;
     auto module = std::make_unique<OpenedModule>(context.newMaster(), *address);
+    if (const std::string why = module->lock.Take(); !why.empty()) {
+        context.err << "vk35ctl: COM" << address->port << " (" << address->device << ") " << why << "\n";
+        return nullptr;
+    }
     if (const std::string why = module->link.Open(); !why.empty()) {
         context.err << "vk35ctl: " << why << "\n";
         return nullptr;

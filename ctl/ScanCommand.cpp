@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "ExitCodes.h"
+#include "PortLock.h"
 #include "PortMap.h"
 #include "PortSearch.h"
 #include "RegisterMap.h"
@@ -63,7 +64,19 @@ int RunScan(const Invocation& run, Context& context)
         plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
     plan.line = run.line;
 
-    const QMap<int, QString> devices = PortMap::Devices();
+    // A port another program holds is left to it: a search there would garble its exchanges.
+    QMap<int, QString> devices = PortMap::Devices();
+    std::vector<std::unique_ptr<PortLock>> locks;
+    for (const int port : plan.ports) {
+        if (!devices.contains(port))
+            continue;
+        locks.push_back(std::make_unique<PortLock>(devices.value(port).toStdString()));
+        if (const std::string why = locks.back()->Take(); !why.empty()) {
+            context.err << "vk35ctl: COM" << port << " (" << devices.value(port).toStdString() << ") " << why
+                        << "\n";
+            devices.remove(port);
+        }
+    }
     const SearchResult result = SearchPorts(
         plan, [&](int port) { return devices.value(port).toStdString(); }, context.newMaster);
     for (const std::string& note : result.notes)

@@ -3,9 +3,8 @@
 #include "ExitCodes.h"
 #include "ModuleOpening.h"
 #include "RegisterMap.h"
-#include "Table.h"
-
 #include "ReplyValues.h"
+#include "Table.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,13 +18,22 @@ namespace Vk35Ctl {
 namespace {
 
 constexpr double DefaultIntervalSeconds = 1.0;
+// One late reply must not end an overnight log; a module that stays silent this long is gone.
+constexpr long DefaultMaxFailures = 10;
 
 std::vector<std::string> Header()
 {
     std::vector<std::string> header{"time"};
     for (int ch = 1; ch <= RegisterMap::ChannelCount; ++ch)
         header.push_back("CH" + std::to_string(ch));
+    header.push_back("failure");
     return header;
+}
+
+std::string Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
 }
 
 // A reading as a line of the live table.
@@ -47,8 +55,10 @@ std::string LiveLine(const std::vector<std::string>& fields)
 
 int RunWatch(const Invocation& run, Context& context)
 {
-    const double interval = run.Has("--interval") ? std::stod(run.Value("--interval")) : DefaultIntervalSeconds;
-    const long count = run.Has("--count") ? std::stol(run.Value("--count")) : 0;
+    const double interval = run.Has("--interval") ? *DecimalNumber(run.Value("--interval")) : DefaultIntervalSeconds;
+    const long count = run.Has("--count") ? *WholeNumberOf(run.Value("--count")) : 0;
+    const long maxFailures =
+        run.Has("--max-failures") ? *WholeNumberOf(run.Value("--max-failures")) : DefaultMaxFailures;
     const auto module = OpenModule(run.operands[0], run, context);
     if (!module)
         return ExitCode::Communication;
@@ -70,6 +80,7 @@ int RunWatch(const Invocation& run, Context& context)
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(interval));
     auto next = std::chrono::steady_clock::now();
+    long failuresInARow = 0;
     for (long reading = 0; count == 0 || reading < count; ++reading) {
         if (reading)
             std::this_thread::sleep_until(next);
@@ -77,18 +88,30 @@ int RunWatch(const Invocation& run, Context& context)
         next = std::max(next, std::chrono::steady_clock::now()) + period;
         const auto registers = link.Read(RegisterMap::Function::ReadHolding, RegisterMap::Register::PhysicalValue,
                                          RegisterMap::ChannelCount);
-        if (!registers) {
-            context.err << "vk35ctl: " << link.LastError() << "\n";
-            return ExitCode::Communication;
+        std::vector<std::string> row{Now()};
+        if (registers) {
+            failuresInARow = 0;
+            for (const std::uint16_t value : *registers)
+                row.push_back(ReplyValues::MeasurementText(static_cast<std::int16_t>(value)));
+            row.emplace_back();
+        } else {
+            ++failuresInARow;
+            row.resize(1 + RegisterMap::ChannelCount);
+            row.push_back("failed: " + link.LastError());
         }
-        const QDateTime now = QDateTime::currentDateTime();
-        std::vector<std::string> row{now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString()};
-        for (const std::uint16_t value : *registers)
-            row.push_back(ReplyValues::MeasurementText(static_cast<std::int16_t>(value)));
         context.out << LiveLine(row) << std::endl;
         if (csv.isOpen()) {
             csv.write((CsvLine(row) + "\n").c_str());
             csv.flush();
+        }
+        if (link.LastOutcome().failure == Failure::PortLost) {
+            context.err << "vk35ctl: watch ended, the port is lost: " << link.LastError() << "\n";
+            return ExitCode::Communication;
+        }
+        if (failuresInARow >= maxFailures) {
+            context.err << "vk35ctl: watch ended after " << failuresInARow << " failed readings in a row: "
+                        << link.LastError() << "\n";
+            return ExitCode::Communication;
         }
     }
     return ExitCode::Done;

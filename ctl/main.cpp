@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
@@ -5,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -25,6 +27,17 @@ int main(int argc, char* argv[])
     if (run.help) {
         std::cout << Vk35Ctl::HelpText(run.command);
         return Vk35Ctl::ExitCode::Done;
+    }
+
+    const bool namesPorts = run.command == "ports" || run.command == "scan"
+                            || std::any_of(run.operands.begin(), run.operands.end(), [](const std::string& operand) {
+                                   return Vk35Ctl::PortNumber(operand).has_value();
+                               });
+    if (const QString problem = AppSettings::Problem(); namesPorts && !problem.isEmpty()) {
+        std::cerr << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString()
+                  << " cannot be used: " << problem.toStdString()
+                  << "; without it no COM number can be trusted to name the right device\n";
+        return Vk35Ctl::ExitCode::Usage;
     }
 
     Vk35Ctl::Context context{[] { return std::make_unique<Vk35Ctl::LibModbusMaster>(); }, std::cout, std::cerr};

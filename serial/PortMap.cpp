@@ -43,6 +43,10 @@ QMap<int, QString> ConfiguredPorts()
 
 QMap<int, QString> Devices()
 {
+    // Without the settings no COM number can be told apart from one the user mapped
+    // elsewhere: naming none is better than naming another device.
+    if (!AppSettings::Problem().isEmpty())
+        return {};
 #ifdef Q_OS_WIN
     QMap<int, QString> ports;
     for (int port = FirstPort; port <= LastPort; ++port)
@@ -82,6 +86,8 @@ QString Resolver::operator()(int port)
         m_devices = Devices();
         m_listedAtMs = now;
     }
+    if (!AppSettings::Problem().isEmpty())
+        return {};
     const QString configured = ConfiguredPorts().value(port);
     return configured.isEmpty() ? m_devices.value(port) : configured;
 }

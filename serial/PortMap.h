@@ -15,7 +15,8 @@ inline constexpr int LastPort = 100;
 // The numbers the "Ports" settings group names, with their devices.
 QMap<int, QString> ConfiguredPorts();
 
-// Every COM number that names a device, with its device.
+// Every COM number that names a device, with its device; none while the settings file
+// cannot be used (AppSettings::Problem).
 QMap<int, QString> Devices();
 
 // Resolves COM numbers to devices for the serial library. Listing the system's serial

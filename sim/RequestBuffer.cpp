@@ -4,18 +4,26 @@ namespace Vk35Sim {
 
 namespace {
 
-// Station, function and the CRC: nothing shorter is a request.
-constexpr std::size_t ShortestRequest = 4;
+// Station, function, register, count or value, and the CRC: every request the module
+// knows (03, 04, 06) is this long.
+constexpr std::size_t FixedRequestLength = 8;
+constexpr std::uint8_t ReadHolding = 0x03;
+constexpr std::uint8_t ReadInput = 0x04;
+constexpr std::uint8_t WriteSingle = 0x06;
 
+// Where the first of back-to-back requests ends: only where a whole request of its function's
+// length ends with a right CRC. A shorter prefix whose CRC checks by chance is no request, so
+// a corrupted frame stays one piece and unanswered.
 std::size_t FirstRequestLength(const Module1::Bytes& bytes)
 {
-    const auto size = static_cast<int>(bytes.size());
-    if (Module1::CheckFrameCrc(bytes, size))
+    if (Module1::CheckFrameCrc(bytes, static_cast<int>(bytes.size())))
         return bytes.size();
-    for (int length = ShortestRequest; length < size; ++length) {
-        if (Module1::CheckFrameCrc(bytes, length))
-            return static_cast<std::size_t>(length);
-    }
+    if (bytes.size() <= FixedRequestLength)
+        return bytes.size();
+    const std::uint8_t function = bytes[1];
+    const bool known = function == ReadHolding || function == ReadInput || function == WriteSingle;
+    if (known && Module1::CheckFrameCrc(bytes, static_cast<int>(FixedRequestLength)))
+        return FixedRequestLength;
     return bytes.size();
 }
 

@@ -30,9 +30,10 @@ private:
     bool m_overflowed = false;
 };
 
-// A frame cut into requests where a CRC closes one, for requests that reached the module back
-// to back without the silence between them (a module that woke late reads both at once). A
-// frame that is one request as a whole stays whole; bytes no CRC closes stay one last piece.
+// A frame cut into requests where a whole request of its function's length ends with a right
+// CRC, for requests that reached the module back to back without the silence between them (a
+// module that woke late reads both at once). A frame that is one request as a whole stays
+// whole; bytes no such request closes stay one last piece.
 std::vector<Module1::Bytes> SplitAtCrcs(const Module1::Bytes& frame);
 
 }  // namespace Vk35Sim

@@ -115,6 +115,10 @@ void frmMain::Load()
     oComm->InitObject(timerPCComm);
     SetButtonState();
 
+    if (const QString problem = AppSettings::Problem(); !problem.isEmpty())
+        ShowMessage(QStringLiteral("警告"),
+                    QStringLiteral("设置文件 %1 无法使用（%2），未读取端口设置。").arg(AppSettings::FilePath(), problem),
+                    QMessageBox::Warning);
     std::vector<int> ports;
     const int count = oComm->GetComPortList(ports);
     AppSettings settings;

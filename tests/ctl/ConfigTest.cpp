@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Vk35Ctl;
 namespace Reg = RegisterMap::Register;
 
@@ -156,6 +158,73 @@ TEST(ConfigFile, AFileThatIsNoConfigurationIsNotRead)
     EXPECT_NE(Load(otherFormat).error.find("not a saved configuration"), std::string::npos);
 }
 
+TEST(ConfigFile, ChannelsAreTakenByTheirNumberNotTheirPlace)
+{
+    ModuleConfig config = PowerUpConfig();
+    Set(config, RegisterMap::ChannelRegister(Reg::UpperLimit, 7), 800);
+    Set(config, RegisterMap::ChannelRegister(Reg::LowerLimit, 0), static_cast<std::uint16_t>(-10));
+    QJsonObject json = SavedJson(config);
+    QJsonArray reversed;
+    for (const QJsonValue& channel : json["channels"].toArray())
+        reversed.prepend(channel);
+    json["channels"] = reversed;
+
+    const LoadedConfig loaded = Load(json);
+    ASSERT_TRUE(loaded.config) << loaded.error;
+    EXPECT_EQ(loaded.config->values, config.values);
+}
+
+TEST(ConfigFile, ChannelNumbersAndKeysThatCannotBeMeantAreRefusedByName)
+{
+    const QByteArray saved = ConfigToJson(PowerUpConfig());
+    const auto withChannelNumbers = [](std::initializer_list<QJsonValue> numbers) {
+        QJsonObject json = SavedJson(PowerUpConfig());
+        QJsonArray channels = json["channels"].toArray();
+        int i = 0;
+        for (const QJsonValue& number : numbers) {
+            QJsonObject channel = channels[i].toObject();
+            channel["channel"] = number;
+            channels[i++] = channel;
+        }
+        json["channels"] = channels;
+        return QJsonDocument(json).toJson();
+    };
+    QByteArray misspelt = saved;
+    misspelt.replace("\"upper_limit_tenths\": 1000", "\"upper_limt_tenths\": 500, \"upper_limit_tenths\": 1000");
+    QByteArray unknownTop = saved;
+    unknownTop.replace("\"baud\"", "\"buad\": 9600, \"baud\"");
+    QByteArray twiceTop = saved;
+    twiceTop.replace("\"baud\": 9600", "\"baud\": 300, \"baud\": 9600");
+    QByteArray twiceInChannel = saved;
+    twiceInChannel.replace("\"enable\"", "\"enable\": \"关闭\", \"enable\"");
+    QByteArray twiceEscaped = saved;
+    twiceEscaped.replace("\"baud\": 9600", "\"b\\u0061ud\": 300, \"baud\": 9600");
+    ASSERT_NE(misspelt, saved);
+    ASSERT_NE(twiceEscaped, saved);
+
+    const struct {
+        const char* name;
+        QByteArray json;
+        const char* error;
+    } cases[] = {
+        {"channel 8 twice", withChannelNumbers({8, 2, 3, 4, 5, 6, 7, 8}), "channel 8 is listed twice"},
+        {"channel 99", withChannelNumbers({99}), "\"channel\" must be a number 1 to 8"},
+        {"channel 0", withChannelNumbers({0}), "\"channel\" must be a number 1 to 8"},
+        {"channel as text", withChannelNumbers({"1"}), "\"channel\" must be a number 1 to 8"},
+        {"a misspelt channel key", misspelt, "unknown key \"upper_limt_tenths\" in channel"},
+        {"a misspelt module key", unknownTop, "unknown key \"buad\""},
+        {"a module key twice", twiceTop, "the key \"baud\" stands twice"},
+        {"a channel key twice", twiceInChannel, "the key \"enable\" stands twice"},
+        {"a key twice, once escaped", twiceEscaped, "the key \"baud\" stands twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadedConfig loaded = ConfigFromJson(c.json);
+        EXPECT_FALSE(loaded.config);
+        EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+    }
+}
+
 TEST(ApplyConfig, CommunicationSettingsGoLastThenRestartAndConfirmAtTheNewLine)
 {
     FakeModbusMaster module;
@@ -250,4 +319,55 @@ TEST(ApplyConfig, OneAndAHalfStopBitsCannotBeConfirmedSoNothingIsWritten)
 
     EXPECT_EQ(report.ExitCode(), ExitCode::Differs);
     EXPECT_TRUE(module.written.empty());
+}
+
+TEST(ApplyConfig, AStopEndsAfterTheRegisterInHandAndListsWhatWasNotWritten)
+{
+    const ModuleConfig current = PowerUpConfig();
+    ModuleConfig wanted = current;
+    Set(wanted, Reg::SensorType, 0x10);
+    Set(wanted, RegisterMap::ChannelRegister(Reg::UpperLimit, 7), 1250);
+    Set(wanted, Reg::Parity, 2);
+    Set(wanted, Reg::StationAddress, 9);
+    // In the order they are written.
+    const std::vector<std::string> fields{"sensor_type", "CH8 upper_limit_tenths", "parity", "station"};
+
+    const struct {
+        const char* name;
+        std::size_t writesBeforeStop;  // each write with its read-back
+        std::vector<std::string> awaitingRestart;
+    } cases[] = {
+        {"before the first write", 0, {}},
+        {"among the channels", 1, {}},
+        {"between two communication settings", 3, {"parity"}},
+        {"before the restart", 4, {"parity", "station"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModbusMaster module;
+        Hold(module, current);
+        ModuleLink link(module, {1, "/dev/fake", Line{}, 1});
+        const ApplyReport report = ApplyConfig(link, current, wanted, [](const std::string&) {},
+                                               [&] { return module.written.size() >= c.writesBeforeStop; });
+
+        EXPECT_EQ(report.ExitCode(), ExitCode::Stopped);
+        EXPECT_TRUE(report.stopped);
+        ASSERT_EQ(report.changed.size(), c.writesBeforeStop);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const bool written = i < c.writesBeforeStop;
+            if (written) {
+                EXPECT_EQ(report.changed[i].rfind(fields[i] + ":", 0), 0u) << report.changed[i];
+            } else {
+                EXPECT_NE(std::find(report.notWritten.begin(), report.notWritten.end(), fields[i]),
+                          report.notWritten.end())
+                    << fields[i];
+            }
+        }
+        EXPECT_EQ(report.notWritten.size(), fields.size() - c.writesBeforeStop);
+        EXPECT_EQ(report.awaitingRestart, c.awaitingRestart);
+        // What the module holds is exactly what the report says was written, and it was not restarted.
+        EXPECT_EQ(module.written.size(), c.writesBeforeStop);
+        EXPECT_EQ(module.registers[Reg::StationAddress], c.writesBeforeStop >= 4 ? 9 : 1);
+        EXPECT_TRUE(module.opened.empty());
+    }
 }

@@ -1,19 +1,29 @@
 #include "Pty.h"
+#include "QtPortLibrary.h"
 #include "TempSettings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <signal.h>
-
+#include <clocale>
+#include <functional>
 #include <memory>
+#include <set>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,9 +75,11 @@ void StartCtl(QProcess& process, const QStringList& args)
     QVERIFY(process.waitForStarted(GenerousMs));
 }
 
-Finished RunCtl(const QStringList& args)
+Finished RunCtl(const QStringList& args,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VK35CTL_PATH), args);
     process.waitForFinished(GenerousMs);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -86,6 +98,30 @@ void WriteJson(const QString& path, const QJsonObject& json)
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(QJsonDocument(json).toJson());
+}
+
+// The next line the process prints, waiting for it as long as it may take.
+QString NextLine(QProcess& process)
+{
+    while (!process.canReadLine() && process.waitForReadyRead(GenerousMs)) {
+    }
+    return QString::fromUtf8(process.readLine());
+}
+
+void Stop(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(GenerousMs))
+        process.kill();
+    process.waitForFinished(GenerousMs);
+}
+
+// A settings file of its own, in a folder of its own, for a vk35ctl run.
+QProcessEnvironment EnvironmentWithConfigHome(const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+    return environment;
 }
 
 void SetChannel(QJsonObject& config, int channel, const QString& key, const QJsonValue& value)
@@ -283,11 +319,11 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8"));
+        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,failure"));
         QDateTime previous;
         for (int i = 1; i < lines.size(); ++i) {
             const QStringList fields = lines[i].split(',');
-            QCOMPARE(fields.size(), 9);
+            QCOMPARE(fields.size(), 10);
             const QDateTime time = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
             QVERIFY2(time.isValid(), qPrintable(fields[0]));
             QVERIFY2(fields[0].contains('T') && (fields[0].endsWith('Z') || fields[0].contains('+') || fields[0].count('-') > 2),
@@ -297,6 +333,270 @@ private slots:
             previous = time;
             QCOMPARE(fields[2], QStringLiteral("50"));  // half of 0.0 to 100.0
         }
+    }
+    void filesThatAreNoConfigurationOrNoPlaceForOneAreRefusedWithoutBlocking()
+    {
+        SimModule module({"--baud", "115200"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "115200"};
+        QCOMPARE(RunCtl(QStringList{"save", "COM1", "-o", File("saved.json")} + line).exitCode, 0);
+        const QString fifo = File("fifo");
+        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        QFile huge(File("huge.json"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write(QByteArray(1024 * 1024, ' '));
+        huge.close();
+
+        const struct {
+            const char* name;
+            QStringList args;
+            const char* error;
+        } cases[] = {
+            {"apply from /dev/zero", {"apply", "COM1", "/dev/zero"}, "/dev/zero is not a regular file"},
+            {"apply from a FIFO", {"apply", "COM1", fifo}, "is not a regular file"},
+            {"apply from a folder", {"apply", "COM1", files.path()}, "is not a regular file"},
+            {"apply from a file far larger than a configuration", {"apply", "COM1", huge.fileName()},
+             "is larger than a configuration can be"},
+            {"save onto a device node", {"save", "COM1", "-o", "/dev/null"}, "/dev/null: it is not a regular file"},
+            {"save onto a FIFO", {"save", "COM1", "-o", fifo}, "it is not a regular file"},
+            {"save onto a folder", {"save", "COM1", "-o", files.path()}, "it is not a regular file"},
+        };
+        for (const auto& c : cases) {
+            const Finished run = RunCtl(c.args + line);
+            QVERIFY2(run.exitCode == 2, c.name);
+            QVERIFY2(run.err.contains(c.error), qPrintable(QString(c.name) + ": " + run.err));
+            QVERIFY2(!run.out.contains("saved"), c.name);
+        }
+        QCOMPARE(RunCtl(QStringList{"diff", File("saved.json"), "COM1"} + line).exitCode, 0);
+    }
+
+    void saveOnAFullDiskFailsAndLeavesTheOldFile()
+    {
+        QTemporaryDir small;
+        const QByteArray where = small.path().toLocal8Bit();
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("a small tmpfs cannot be mounted here (this needs root in a namespace that allows mounting)");
+        const auto unmount = qScopeGuard([&] { ::umount(where.constData()); });
+
+        SimModule module({"--baud", "115200"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "115200"};
+        const QString saved = small.filePath("module.json");
+        QCOMPARE(RunCtl(QStringList{"save", "COM1", "-o", saved} + line).exitCode, 0);
+        QFile original(saved);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        QVERIFY(before.size() > 1000);
+
+        QFile filler(small.filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+
+        const Finished full = RunCtl(QStringList{"save", "COM1", "-o", saved} + line);
+        QVERIFY2(full.exitCode == 2, qPrintable(full.out + full.err));
+        QVERIFY2(full.err.contains("cannot write " + saved), qPrintable(full.err));
+        QVERIFY2(!full.out.contains("saved"), qPrintable(full.out));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QCOMPARE(QDir(small.path()).entryList(QDir::Files).size(), 2);  // no temporary file left behind
+    }
+
+    void aPortHeldByAnotherProgramIsRefusedNamingIt()
+    {
+        SimModule module({"--baud", "115200"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "115200"};
+        QtPortLibrary window([&](int) { return module.Device(); });
+
+        QProcess watch;
+        StartCtl(watch, QStringList{"watch", "COM1", "--interval", "0.2"} + line);
+        NextLine(watch);  // the header
+        QVERIFY2(NextLine(watch).contains(':'), "no reading came");
+        const Finished second = RunCtl(QStringList{"read", "COM1"} + line);
+        QCOMPARE(second.exitCode, 3);
+        const QString heldByWatch = QStringLiteral("COM1 (%1) is in use by another program (pid %2)")
+                                        .arg(module.Device())
+                                        .arg(watch.processId());
+        QVERIFY2(second.err.contains(heldByWatch), qPrintable(second.err));
+        QVERIFY(window.sio_open(1) < 0);
+        QVERIFY2(!window.LastErrorText(1).empty(), "the window gave no reason");
+        Stop(watch);
+
+        QCOMPARE(window.sio_open(1), SIO_OK);
+        const Finished whileWindowHolds = RunCtl(QStringList{"read", "COM1"} + line);
+        QCOMPARE(whileWindowHolds.exitCode, 3);
+        QVERIFY2(whileWindowHolds.err.contains(QStringLiteral("is in use by another program (pid %1)")
+                                                   .arg(QCoreApplication::applicationPid())),
+                 qPrintable(whileWindowHolds.err));
+        window.sio_close(1);
+        QCOMPARE(RunCtl(QStringList{"read", "COM1"} + line).exitCode, 0);
+    }
+
+    void aStopSignalDuringApplyFinishesTheRegisterInHandAndListsTheRest()
+    {
+        // A slow line, so the signal comes while there is still much to write.
+        SimModule module({"--baud", "2400"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "2400"};
+        const Finished save = RunCtl(QStringList{"save", "COM1", "-o", File("before.json")} + line);
+        QVERIFY2(save.exitCode == 0, qPrintable(save.err));
+        QJsonObject wanted = ReadJson(File("before.json"));
+        for (int ch = 0; ch < 8; ++ch) {
+            SetChannel(wanted, ch, "upper_limit_tenths", 2000 + ch);
+            SetChannel(wanted, ch, "calibration_tenths", ch + 1);
+        }
+        wanted["parity"] = "EVEN";
+        wanted["station"] = 7;
+        WriteJson(File("wanted.json"), wanted);
+        constexpr int Differences = 18;
+
+        QProcess apply;
+        StartCtl(apply, QStringList{"apply", "COM1", File("wanted.json")} + line);
+        const QString first = NextLine(apply);
+        QVERIFY2(first.startsWith("changed "), qPrintable(first));
+        ::kill(static_cast<pid_t>(apply.processId()), SIGINT);
+        QVERIFY(apply.waitForFinished(GenerousMs));
+        QCOMPARE(apply.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(apply.exitCode(), 130);
+        const QStringList out = (first + QString::fromUtf8(apply.readAllStandardOutput())).split('\n');
+        const QString err = QString::fromUtf8(apply.readAllStandardError());
+        std::set<QString> changed;
+        std::set<QString> notWritten;
+        for (const QString& printed : out) {
+            if (printed.startsWith("changed "))
+                changed.insert(printed.mid(8).section(':', 0, 0));
+            if (printed.startsWith("not written "))
+                notWritten.insert(printed.mid(12));
+        }
+        QVERIFY2(!notWritten.empty(), qPrintable(out.join('\n')));
+        QCOMPARE(static_cast<int>(changed.size() + notWritten.size()), Differences);
+        const QString summary =
+            QStringLiteral("%1 written and read back, %2 not written").arg(changed.size()).arg(notWritten.size());
+        QVERIFY2(err.contains(summary), qPrintable(err));
+
+        // The module, still at its old line, holds exactly what was reported written.
+        const Finished left = RunCtl(QStringList{"diff", File("wanted.json"), "COM1"} + line);
+        std::set<QString> differing;
+        for (const QString& difference : left.out.split('\n'))
+            if (difference.contains(" -> "))
+                differing.insert(difference.section(':', 0, 0));
+        QCOMPARE(differing, notWritten);
+
+        // A second signal does not wait for a safe point.
+        QCOMPARE(RunCtl(QStringList{"apply", "COM1", File("before.json")} + line).exitCode, 0);
+        QProcess impatient;
+        StartCtl(impatient, QStringList{"apply", "COM1", File("wanted.json")} + line);
+        QVERIFY(NextLine(impatient).startsWith("changed "));
+        ::kill(static_cast<pid_t>(impatient.processId()), SIGINT);
+        ::kill(static_cast<pid_t>(impatient.processId()), SIGTERM);
+        QVERIFY(impatient.waitForFinished(GenerousMs));
+        QCOMPARE(impatient.exitStatus(), QProcess::CrashExit);
+    }
+
+    void anUnusableSettingsFileIsReportedAndNoPortIsGuessed()
+    {
+        const struct {
+            const char* name;
+            std::function<void(const QString&)> make;
+            const char* problem;
+        } cases[] = {
+            {"a folder", [](const QString& path) { QDir().mkpath(path); }, "it is not a regular file"},
+            {"a FIFO", [](const QString& path) { ::mkfifo(path.toLocal8Bit().constData(), 0600); },
+             "it is not a regular file"},
+            {"a file of 100 MB",
+             [](const QString& path) {
+                 QFile file(path);
+                 file.open(QIODevice::WriteOnly);
+                 file.write("[Ports]\nCOM1=/dev/null\nCOM2=");
+                 file.resize(100 * 1024 * 1024);
+             },
+             "it is larger than"},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir home;
+            const QString path = home.filePath("vk35tool/vk35tool.conf");
+            QDir().mkpath(home.filePath("vk35tool"));
+            c.make(path);
+            for (const QStringList& args : {QStringList{"read", "COM1"}, QStringList{"ports"}}) {
+                const Finished run = RunCtl(args, EnvironmentWithConfigHome(home.path()));
+                QVERIFY2(run.exitCode == 2, c.name);
+                QVERIFY2(run.err.contains("the settings file " + path + " cannot be used: " + c.problem),
+                         qPrintable(QString(c.name) + ": " + run.err));
+                QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+            }
+        }
+    }
+
+    void watchWritesAFailedReadingAsARowAndGoesOn()
+    {
+        SimModule module({"--baud", "115200"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "115200"};
+        QProcess watch;
+        StartCtl(watch, QStringList{"watch", "COM1", "--interval", "0.1", "--count", "10", "--max-failures", "1000",
+                                    "--csv", File("glitch.csv")}
+                            + line);
+        NextLine(watch);
+        QVERIFY(!NextLine(watch).contains("failed"));
+        module.Signal(SIGSTOP);
+        QString row;
+        while (!(row = NextLine(watch)).isEmpty() && !row.contains("failed: no reply")) {
+        }
+        QVERIFY2(row.contains("failed: no reply"), "no failed reading was shown");
+        module.Signal(SIGCONT);
+        QVERIFY(watch.waitForFinished(GenerousMs));
+        QVERIFY2(watch.exitCode() == 0, watch.readAllStandardError().constData());
+
+        QFile csv(File("glitch.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 11);
+        QCOMPARE(rows[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,failure"));
+        QVERIFY2(rows[1].endsWith(','), qPrintable(rows[1]));
+        const QRegularExpression failedRow(QStringLiteral("[^,]+,,,,,,,,,\"?failed: no reply.*"));
+        QVERIFY2(rows.indexOf(failedRow) > 1, qPrintable(rows.join('\n')));
+        QVERIFY2(rows.last().endsWith(',') && !rows.last().contains("failed"), qPrintable(rows.last()));
+
+        StartCtl(watch, QStringList{"watch", "COM1", "--interval", "0.05", "--max-failures", "3"} + line);
+        NextLine(watch);
+        QVERIFY(!NextLine(watch).contains("failed"));
+        module.Signal(SIGSTOP);
+        QVERIFY(watch.waitForFinished(GenerousMs));
+        QCOMPARE(watch.exitCode(), 3);
+        QVERIFY2(watch.readAllStandardError().contains("watch ended after 3 failed readings in a row"), "no reason");
+    }
+
+    void watchKeepsItsIntervalUnderACommaDecimalLocale()
+    {
+        const char* const german = "de_DE.UTF-8";
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        const bool available = std::setlocale(LC_ALL, german) != nullptr;
+        std::setlocale(LC_ALL, previous.c_str());
+        if (!available)
+            QSKIP("the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)");
+
+        SimModule module({"--baud", "115200"});
+        MapPort(1, module.Device());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(german));
+        const Finished watch = RunCtl({"watch", "COM1", "--baud", "115200", "--interval", "0.3", "--count", "3"},
+                                      environment);
+        QVERIFY2(watch.exitCode == 0, qPrintable(watch.err));
+        const QStringList rows = watch.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 4);
+        QDateTime previousTime;
+        for (int i = 1; i < rows.size(); ++i) {
+            const QDateTime time = QDateTime::fromString(rows[i].section(' ', 0, 0), Qt::ISODateWithMs);
+            QVERIFY2(time.isValid(), qPrintable(rows[i]));
+            if (previousTime.isValid())
+                QVERIFY2(previousTime.msecsTo(time) >= 250, qPrintable(rows.join('\n')));
+            previousTime = time;
+        }
+        QCOMPARE(RunCtl({"watch", "COM1", "--interval", "0,3"}, environment).exitCode, 2);
     }
 };
 
