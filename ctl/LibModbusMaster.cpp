@@ -13,9 +13,6 @@ namespace {
 
 constexpr int DataBits = 8;
 constexpr double RequestChars = 8;
-// A loaded machine or a slow adapter may hold a reply back for a while; a module that is
-// there must never be taken for one that is not.
-constexpr std::chrono::milliseconds ReplyMargin{250};
 constexpr std::chrono::milliseconds ByteMargin{100};
 
 std::chrono::microseconds CharsOnLine(double chars, const Line& line)
@@ -36,6 +33,10 @@ void SetTimeout(modbus_t* context, std::chrono::microseconds timeout,
 }
 
 }  // namespace
+
+LibModbusMaster::LibModbusMaster(std::chrono::milliseconds replyMargin) : m_replyMargin(replyMargin)
+{
+}
 
 LibModbusMaster::~LibModbusMaster()
 {
@@ -63,9 +64,12 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     m_line = line;
     // The reply's first byte may come once the request is on the line and the module has
     // turned round; later bytes follow one another closely.
-    SetTimeout(m_context, (CharsOnLine(RequestChars, line) + FrameGap(line)) * 2 + ReplyMargin,
+    // A loaded machine or a USB adapter may hold a reply back for a while; a module that is
+    // there must never be taken for one that is not.
+    SetTimeout(m_context, (CharsOnLine(RequestChars, line) + FrameGap(line)) * 2 + m_replyMargin,
                modbus_set_response_timeout);
     SetTimeout(m_context, FrameGap(line) * 2 + ByteMargin, modbus_set_byte_timeout);
+    m_lineQuietFrom = std::chrono::steady_clock::now();
     return {};
 }
 
@@ -85,11 +89,13 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
         return {Failure::PortLost};
     values.assign(count, 0);
     modbus_set_slave(m_context, station);
+    KeepFrameGap();
     int read = -1;
     if (function == RegisterMap::Function::ReadHolding)
         read = modbus_read_registers(m_context, first, count, values.data());
     else if (function == RegisterMap::Function::ReadInput)
         read = modbus_read_input_registers(m_context, first, count, values.data());
+    ExchangeEnded();
     if (read != count)
         return Failed();
     return {};
@@ -100,9 +106,22 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
     if (!m_context)
         return {Failure::PortLost};
     modbus_set_slave(m_context, station);
-    if (modbus_write_register(m_context, reg, value) == -1)
+    KeepFrameGap();
+    const int written = modbus_write_register(m_context, reg, value);
+    ExchangeEnded();
+    if (written == -1)
         return Failed();
     return {};
+}
+
+void LibModbusMaster::KeepFrameGap() const
+{
+    std::this_thread::sleep_until(m_lineQuietFrom + FrameGap(m_line));
+}
+
+void LibModbusMaster::ExchangeEnded()
+{
+    m_lineQuietFrom = std::chrono::steady_clock::now();
 }
 
 Outcome LibModbusMaster::Failed()
