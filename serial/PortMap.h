@@ -18,6 +18,10 @@ QMap<int, QString> ConfiguredPorts();
 // Every COM number that names a device, with its device.
 QMap<int, QString> Devices();
 
+// The device of one COM number, as Devices() names it; the system's ports are listed only
+// when the settings do not map the number.
+QString Device(int port);
+
 // Resolves COM numbers to devices for the serial library. Listing the system's serial
 // ports takes milliseconds and the port search asks for 100 numbers in a row, so a
 // listing is reused for a second; the "Ports" group is read afresh every time.
