@@ -30,7 +30,10 @@ describe_build() {
     local source type commit
     source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt")
     type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$1/CMakeCache.txt")
-    commit=$(git -C "$source" describe --always --dirty 2>/dev/null || echo "not a git tree")
+    commit="no commit: not the top of a git tree"
+    if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
+        commit=$(git -C "$source" describe --always --dirty)
+    fi
     echo "$1 (${type:-no build type}, from $source at $commit)"
 }
 echo "vk35ctl measured: $(describe_build "$measured")"
@@ -92,7 +95,7 @@ median_ms() {
 char_ms() { "$figures" "$1" | awk '{ print $2 }'; }
 gap_ms() { "$figures" "$1" | awk '{ print $3 }'; }
 
-# Reads an `strace -ttt -s 0 -e trace=read,write` log of one command and prints, one
+# Reads an `strace -ttt -s 0 -e trace=read,write,close` log of one command and prints, one
 # "name value" a line: transactions, characters (requests and replies), turnaround (the
 # median time from a request's end and its silence to the reply's start, ms), limit (the
 # sum of the transactions' limits, ms), pace (median ratio of the time from one request to
@@ -107,7 +110,10 @@ analyse_trace() {
         {
             call = $2; n = result($0)
             if (call ~ /^write\(/ && serial == "" && fd(call) > 2 && n == 8) serial = fd(call)
-            if (serial == "" || fd(call) != serial || n <= 0) next
+            if (serial == "" || closed || fd(call) != serial) next
+            # Its number may name a file once the port is closed.
+            if (call ~ /^close\(/) { closed = 1; next }
+            if (n <= 0) next
             if (call ~ /^write\(/) {
                 if (count > 0 && replyEnd[count] != "") {
                     quiet = $1 - replyEnd[count]
@@ -155,7 +161,7 @@ for baud in 9600 115200; do
     char=$(char_ms "$baud")
     gap=$(gap_ms "$baud")
     if command -v strace >/dev/null; then
-        strace -ttt -s 0 -e trace=read,write -o "$work/trace" "$ctl" save COM1 --baud "$baud" -o "$work/saved.json" >/dev/null
+        strace -ttt -s 0 -e trace=read,write,close -o "$work/trace" "$ctl" save COM1 --baud "$baud" -o "$work/saved.json" >/dev/null
         analyse_trace "$work/trace" "$char" "$gap" >"$work/figures"
     else
         echo "strace is not installed: the transactions cannot be counted" >&2
