@@ -63,9 +63,9 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     }
     m_line = line;
     // The reply's first byte may come once the request is on the line and the module has
-    // turned round; later bytes follow one another closely.
-    // A loaded machine or a USB adapter may hold a reply back for a while; a module that is
-    // there must never be taken for one that is not.
+    // turned round; later bytes follow one another closely. A loaded machine or a USB
+    // adapter may hold a reply back for a while: a module that is there must never be
+    // taken for one that is not.
     SetTimeout(m_context, (CharsOnLine(RequestChars, line) + FrameGap(line)) * 2 + m_replyMargin,
                modbus_set_response_timeout);
     SetTimeout(m_context, FrameGap(line) * 2 + ByteMargin, modbus_set_byte_timeout);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <utility>
 #include <thread>
+#include <utility>
 
 namespace Vk35Ctl {
 
