@@ -12,6 +12,8 @@ namespace {
 
 enum class Takes { Flag, Value };
 
+constexpr int LongestTimeoutMargin = 10000;
+
 struct OptionEntry {
     std::string_view name;
     Takes takes;
@@ -22,7 +24,7 @@ struct CommandEntry {
     std::size_t fewestOperands;
     std::size_t mostOperands;
     std::vector<OptionEntry> options;
-    std::string_view help;
+    std::string help;
 };
 
 // "300, 600, ..., 115200": the module's rates, joined.
@@ -43,11 +45,18 @@ std::string LineOptionsHelp()
            + "\n"
              "  --stop 1|2       stop bits (default 1)\n"
              "  --parity P       none, odd or even (default none)\n"
-             "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n";
+             "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n"
+             "  --timeout-margin MS\n"
+             "                   wait this long beyond a reply's own time on the line before\n"
+             "                   taking it as missing (default "
+           + std::to_string(DefaultTimeoutMargin.count()) + ")\n";
 }
 
-const std::vector<OptionEntry> LineOptions{
-    {"--baud", Takes::Value}, {"--stop", Takes::Value}, {"--parity", Takes::Value}, {"--address", Takes::Value}};
+const std::vector<OptionEntry> LineOptions{{"--baud", Takes::Value},
+                                           {"--stop", Takes::Value},
+                                           {"--parity", Takes::Value},
+                                           {"--address", Takes::Value},
+                                           {"--timeout-margin", Takes::Value}};
 
 std::vector<OptionEntry> WithLineOptions(std::vector<OptionEntry> options)
 {
@@ -64,9 +73,10 @@ const std::vector<CommandEntry>& Commands()
          "Lists the COM numbers and the device behind each, as the window names them.\n"},
         {"scan", 0, 0,
          {{"--ports", Takes::Value}, {"--rates", Takes::Value}, {"--addresses", Takes::Value},
-          {"--stop", Takes::Value}, {"--parity", Takes::Value}, {"--json", Takes::Flag}},
+          {"--stop", Takes::Value}, {"--parity", Takes::Value}, {"--timeout-margin", Takes::Value},
+          {"--json", Takes::Flag}},
          "Usage: vk35ctl scan [--ports 1-16] [--rates 300,...,115200] [--addresses LIST]\n"
-         "                    [--stop 1|2] [--parity none|odd|even] [--json]\n"
+         "                    [--stop 1|2] [--parity none|odd|even] [--timeout-margin MS] [--json]\n"
          "\n"
          "Finds modules on every port at once. At each rate a module counts only when a reply\n"
          "with a right CRC comes back: first a read at station 0, which a module answers\n"
@@ -75,13 +85,19 @@ const std::vector<CommandEntry>& Commands()
          "stops at the first rate where something answers.\n"
          "\n"
          "  --ports LIST      COM numbers, such as 1-16 or 1,3,5-8 (default 1-16)\n"
-         "  --rates LIST      baud rates, comma separated (default all twelve of the module's)\n"
+         "  --rates LIST      baud rates, comma separated, tried in this order (default all twelve\n"
+         "                    of the module's: 9600, the factory rate, first, then from the\n"
+         "                    fastest down)\n"
          "  --addresses LIST  stations 1 to 255 to ask one by one, such as 1-247\n"
          "  --stop, --parity  line settings to search with (default 1 stop bit, no parity)\n"
+         "  --timeout-margin MS\n"
+         "                    wait this long beyond a reply's own time on the line before\n"
+         "                    trying the next rate (default "
+             + std::to_string(DefaultTimeoutMargin.count()) + ")\n"
          "  --json            print the modules found as JSON\n"
          "\n"
          "Exit status 3 when no module answered.\n"},
-        {"read", 1, 2, WithLineOptions({{"--json", Takes::Flag}, {"--csv", Takes::Flag}}),
+        {"read", 1, 2, WithLineOptions({{"--json", Takes::Flag}, {"--csv", Takes::Flag}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl read COMn [values|ad|config|all] [--json|--csv] [line options]\n"
          "\n"
          "Reads the module and prints a table with the units the window shows:\n"
@@ -91,13 +107,16 @@ const std::vector<CommandEntry>& Commands()
          "  all     all of the above\n"
          "\n"
          "  --json  print JSON\n"
-         "  --csv   print CSV\n"},
-        {"save", 1, 1, WithLineOptions({{"-o", Takes::Value}}),
+         "  --csv   print CSV\n"
+         "  -v      say where the module would not give registers in one request\n"},
+        {"save", 1, 1, WithLineOptions({{"-o", Takes::Value}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl save COMn -o FILE [line options]\n"
          "\n"
          "Reads the module's whole configuration and writes it, with its ID and the time, to\n"
-         "FILE as JSON (the format is in the README).\n"},
-        {"apply", 2, 2, WithLineOptions({{"--dry-run", Takes::Flag}}),
+         "FILE as JSON (the format is in the README).\n"
+         "\n"
+         "  -v  say where the module would not give registers in one request\n"},
+        {"apply", 2, 2, WithLineOptions({{"--dry-run", Takes::Flag}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl apply COMn FILE [--dry-run] [line options]\n"
          "\n"
          "Writes to the module what differs from FILE, reads every written register back and\n"
@@ -106,6 +125,7 @@ const std::vector<CommandEntry>& Commands()
          "the settings the module runs before the change.\n"
          "\n"
          "  --dry-run  print what would change and write nothing\n"
+         "  -v         say where the module would not give registers in one request\n"
          "\n"
          "Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops\n"
          "and lists what was and was not written; a second one ends at once.\n"
@@ -113,12 +133,15 @@ const std::vector<CommandEntry>& Commands()
          "Exit status 1 when the file holds a value the module would not take (nothing is\n"
          "written then) or a written value did not take; 3 when the module fell silent, with\n"
          "what was written before; 130 when stopped by a signal.\n"},
-        {"diff", 2, 2, WithLineOptions({}),
+        {"diff", 2, 2, WithLineOptions({{"-v", Takes::Flag}}),
          "Usage: vk35ctl diff A B [line options]\n"
          "\n"
          "A and B are each a saved file or a module (COMn). Prints the configuration\n"
          "registers that differ; the ID and the time are a record, not configuration.\n"
-         "The line options apply to the modules. Exit status 0 when nothing differs.\n"},
+         "The line options apply to the modules; two modules on two ports are read at\n"
+         "the same time. Exit status 0 when nothing differs.\n"
+         "\n"
+         "  -v  say where a module would not give registers in one request\n"},
         {"watch", 1, 1,
          WithLineOptions({{"--interval", Takes::Value},
                           {"--csv", Takes::Value},
@@ -196,6 +219,11 @@ std::string ApplyLineOption(Invocation& run, std::string_view name, std::string_
         if (!station || *station < 0 || *station > 255)
             return "--address takes a station address 0 to 255";
         run.station = static_cast<std::uint8_t>(*station);
+    } else if (name == "--timeout-margin") {
+        const auto margin = Parsed<int>(value);
+        if (!margin || *margin < 0 || *margin > LongestTimeoutMargin)
+            return "--timeout-margin takes milliseconds, 0 to " + std::to_string(LongestTimeoutMargin);
+        run.timeoutMargin = std::chrono::milliseconds(*margin);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "ModbusMaster.h"
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ struct Invocation {
     std::map<std::string, std::string, std::less<>> options;  // a flag maps to ""
     Line line;
     std::uint8_t station = 1;
+    std::chrono::milliseconds timeoutMargin = DefaultTimeoutMargin;
     bool help = false;
 
     bool Has(std::string_view option) const { return options.find(option) != options.end(); }

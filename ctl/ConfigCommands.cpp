@@ -8,6 +8,10 @@
 
 #include <QDateTime>
 
+#include <sstream>
+#include <thread>
+#include <tuple>
+
 namespace Vk35Ctl {
 
 namespace {
@@ -23,7 +27,8 @@ Source ReadModule(const std::string& portText, const Invocation& run, Context& c
     const auto module = OpenModule(portText, run, context);
     if (!module)
         return {std::nullopt, ExitCode::Communication};
-    auto config = ReadConfig(module->link);
+    BlockReader reader(module->link, run.Has("-v") ? &context.err : nullptr);
+    auto config = ReadConfig(reader);
     if (!config) {
         context.err << "vk35ctl: " << module->link.LastError() << "\n";
         return {std::nullopt, ExitCode::Communication};
@@ -46,6 +51,22 @@ Source ReadSource(const std::string& operand, const Invocation& run, Context& co
     return PortNumber(operand) ? ReadModule(operand, run, context) : ReadFile(operand, context);
 }
 
+// Two modules on two ports are read at the same time; what each has to say is held back
+// until both are done, so that it comes out in the order of the command line.
+std::pair<Source, Source> ReadTogether(const Invocation& run, Context& context)
+{
+    std::ostringstream firstErr;
+    std::ostringstream secondErr;
+    Context firstContext{context.newMaster, context.out, firstErr};
+    Context secondContext{context.newMaster, context.out, secondErr};
+    Source second;
+    std::thread reading([&] { second = ReadModule(run.operands[1], run, secondContext); });
+    Source first = ReadModule(run.operands[0], run, firstContext);
+    reading.join();
+    context.err << firstErr.str() << secondErr.str();
+    return {std::move(first), std::move(second)};
+}
+
 }  // namespace
 
 int RunSave(const Invocation& run, Context& context)
@@ -66,10 +87,19 @@ int RunSave(const Invocation& run, Context& context)
 
 int RunDiff(const Invocation& run, Context& context)
 {
-    const Source a = ReadSource(run.operands[0], run, context);
+    const auto portA = PortNumber(run.operands[0]);
+    const auto portB = PortNumber(run.operands[1]);
+    Source a;
+    Source b;
+    if (portA && portB && *portA != *portB) {
+        std::tie(a, b) = ReadTogether(run, context);
+    } else {
+        a = ReadSource(run.operands[0], run, context);
+        if (a.config)
+            b = ReadSource(run.operands[1], run, context);
+    }
     if (!a.config)
         return a.failure;
-    const Source b = ReadSource(run.operands[1], run, context);
     if (!b.config)
         return b.failure;
     const std::vector<Difference> differences = Differences(*a.config, *b.config);
@@ -100,7 +130,8 @@ int RunApply(const Invocation& run, Context& context)
     if (!module)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
-    const auto current = ReadConfig(link);
+    BlockReader reader(link, run.Has("-v") ? &context.err : nullptr);
+    const auto current = ReadConfig(reader);
     if (!current) {
         context.err << "vk35ctl: " << link.LastError() << "\n";
         return ExitCode::Communication;

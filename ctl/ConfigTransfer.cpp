@@ -82,18 +82,18 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
 
 }  // namespace
 
-std::optional<ModuleConfig> ReadConfig(ModuleLink& link)
+std::optional<ModuleConfig> ReadConfig(BlockReader& reader)
 {
-    ModuleConfig config;
-    for (const ConfigField& field : ConfigFields()) {
-        const auto value = link.ReadOne(field.reg);
-        if (!value)
-            return std::nullopt;
-        config.values.push_back(*value);
-    }
-    config.id = link.ReadOne(RegisterMap::Register::RandomId);
-    if (!config.id)
+    std::vector<std::uint16_t> registers{RegisterMap::Register::RandomId};
+    for (const ConfigField& field : ConfigFields())
+        registers.push_back(field.reg);
+    const auto values = reader.Read(RegisterMap::Function::ReadHolding, registers);
+    if (!values)
         return std::nullopt;
+    ModuleConfig config;
+    for (const ConfigField& field : ConfigFields())
+        config.values.push_back(values->at(field.reg));
+    config.id = values->at(RegisterMap::Register::RandomId);
     return config;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockReads.h"
 #include "ModuleConfig.h"
 #include "ModuleLink.h"
 
@@ -12,7 +13,7 @@ namespace Vk35Ctl {
 
 // Reads the module's whole configuration and its ID; nothing when an exchange failed
 // (the link tells which).
-std::optional<ModuleConfig> ReadConfig(ModuleLink& link);
+std::optional<ModuleConfig> ReadConfig(BlockReader& reader);
 
 struct ApplyReport {
     std::vector<std::string> changed;         // what took, as read back

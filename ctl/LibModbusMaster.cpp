@@ -26,9 +26,6 @@ constexpr int EchoLength = 8;       // the request itself, CRC included
 constexpr int ExceptionLength = 5;  // station, function | 0x80, code, CRC
 constexpr int DataBits = 8;
 constexpr double RequestChars = 8;
-// A loaded machine or a slow adapter may hold a reply back for a while; a module that is
-// there must never be taken for one that is not.
-constexpr std::chrono::milliseconds ReplyMargin{250};
 constexpr std::chrono::milliseconds ByteMargin{100};
 // The silence that ends whatever was already on the line: the frame gap, but never shorter
 // than a loaded machine's scheduling jitter.
@@ -69,6 +66,10 @@ void SetTimeout(modbus_t* context, std::chrono::microseconds timeout,
 
 }  // namespace
 
+LibModbusMaster::LibModbusMaster(std::chrono::milliseconds replyMargin) : m_replyMargin(replyMargin)
+{
+}
+
 LibModbusMaster::~LibModbusMaster()
 {
     Close();
@@ -96,11 +97,14 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     ::ioctl(modbus_get_socket(m_context), TIOCEXCL);
     m_line = line;
     // The reply's first byte may come once the request is on the line and the module has
-    // turned round; later bytes follow one another closely.
-    m_replyTimeout = (CharsOnLine(RequestChars, line) + LineFrameGap(line)) * 2 + ReplyMargin;
+    // turned round; later bytes follow one another closely. A loaded machine or a USB
+    // adapter may hold a reply back for a while: a module that is there must never be
+    // taken for one that is not.
+    m_replyTimeout = (CharsOnLine(RequestChars, line) + LineFrameGap(line)) * 2 + m_replyMargin;
     SetTimeout(m_context, m_replyTimeout, modbus_set_response_timeout);
     SetTimeout(m_context, LineFrameGap(line) * 2 + ByteMargin, modbus_set_byte_timeout);
     m_lastFailedStation.reset();
+    m_lineQuietFrom = std::chrono::steady_clock::now();
     Drain(FrameGap());
     return {};
 }
@@ -122,17 +126,33 @@ void LibModbusMaster::DrainBefore(std::uint8_t station)
 void LibModbusMaster::Drain(std::chrono::microseconds silence)
 {
     const int fd = modbus_get_socket(m_context);
-    const int silenceMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(silence).count());
     const auto giveUp = std::chrono::steady_clock::now() + LongestDrain;
     std::array<char, 256> discarded{};
-    while (std::chrono::steady_clock::now() < giveUp) {
+    while (true) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto quietUntil = m_lineQuietFrom + silence;
+        const int waitMs = now >= quietUntil
+                               ? 0
+                               : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(quietUntil - now).count());
         pollfd waiting{fd, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, silenceMs);
+        const int ready = ::poll(&waiting, 1, waitMs);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0 || (waiting.revents & POLLIN) == 0 || ::read(fd, discarded.data(), discarded.size()) <= 0)
+        if (ready == 0 && waitMs == 0)
+            return;
+        if (ready == 0)
+            continue;  // the wait ran out: one more look at a line silent all that time
+        if (ready < 0 || (waiting.revents & POLLIN) == 0 || ::read(fd, discarded.data(), discarded.size()) <= 0)
+            return;
+        m_lineQuietFrom = std::chrono::steady_clock::now();
+        if (m_lineQuietFrom >= giveUp)
             return;
     }
+}
+
+void LibModbusMaster::ExchangeEnded()
+{
+    m_lineQuietFrom = std::chrono::steady_clock::now();
 }
 
 void LibModbusMaster::Close()
@@ -158,6 +178,7 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
         read = modbus_read_registers(m_context, first, count, values.data());
     else if (function == ReadInput)
         read = modbus_read_input_registers(m_context, first, count, values.data());
+    ExchangeEnded();
     if (read != count)
         return Failed(station);
     return {};
@@ -181,6 +202,7 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
         return Failed(station);
     std::array<std::uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> reply{};
     int length = modbus_receive_confirmation(m_context, reply.data());
+    ExchangeEnded();
     if (length == -1)
         return Failed(station);
     if (length == 0 && station == AnyStation)

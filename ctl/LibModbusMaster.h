@@ -13,7 +13,7 @@ namespace Vk35Ctl {
 // arrived, asks nothing of an event loop, and reads at station 0 like any other station.
 class LibModbusMaster : public ModbusMaster {
 public:
-    LibModbusMaster() = default;
+    explicit LibModbusMaster(std::chrono::milliseconds replyMargin = DefaultTimeoutMargin);
     ~LibModbusMaster() override;
     LibModbusMaster(const LibModbusMaster&) = delete;
     LibModbusMaster& operator=(const LibModbusMaster&) = delete;
@@ -25,19 +25,24 @@ public:
     Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
 
 private:
-    // Reads and drops what is on the line until it has been silent for `silence`: the rest
-    // of an interrupted exchange or a reply sent twice, which would otherwise be taken for
-    // the answer to the next request.
+    // Reads and drops what is on the line until it has been silent for `silence` since the
+    // last exchange or the last byte: the rest of an interrupted exchange or a reply sent
+    // twice, which would otherwise be taken for the answer to the next request. So a request
+    // never follows a reply closer than the frame gap, which a module may need to hear its start.
     void Drain(std::chrono::microseconds silence);
     void DrainBefore(std::uint8_t station);
     std::chrono::microseconds FrameGap() const;
     // The outcome for errno, after a failed exchange with `station`.
     Outcome Failed(std::uint8_t station);
 
+    void ExchangeEnded();
+
+    std::chrono::milliseconds m_replyMargin;
     modbus_t* m_context = nullptr;
     Line m_line;
     std::chrono::microseconds m_replyTimeout{0};
     std::optional<std::uint8_t> m_lastFailedStation;  // a late reply from it may still come
+    std::chrono::steady_clock::time_point m_lineQuietFrom;
 };
 
 }  // namespace Vk35Ctl

@@ -2,6 +2,7 @@
 
 #include "LineTiming.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ struct Line {
     int stopBits = 1;   // 1 or 2: a computer's serial port cannot send 1.5
     char parity = 'N';  // 'N', 'O' or 'E'
 };
+
+// How long past a reply's own time on the line it may still come: a USB adapter holds the
+// bytes it has received until its latency timer runs out (16 ms by default on FTDI chips,
+// some tens of milliseconds on others) and a loaded machine adds its own delay.
+inline constexpr std::chrono::milliseconds DefaultTimeoutMargin{80};
 
 // "9600 8 N 1", as the line is named to the user.
 std::string DescribeLine(const Line& line);

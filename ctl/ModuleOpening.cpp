@@ -11,7 +11,7 @@ namespace {
 std::optional<ModuleAddress> AddressOf(const std::string& portText, const Invocation& run, Context& context)
 {
     const int port = PortNumber(portText).value_or(0);
-    const QString device = PortMap::Devices().value(port);
+    const QString device = PortMap::Device(port);
     if (device.isEmpty()) {
         context.err << "vk35ctl: COM" << port << " names no device (vk35ctl ports lists those that do)\n";
         return std::nullopt;

@@ -4,7 +4,9 @@
 #include "RegisterMap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <thread>
+#include <utility>
 
 namespace Vk35Ctl {
 
@@ -64,6 +66,21 @@ PortResult SearchPort(const SearchPlan& plan, int port, const std::string& devic
 }
 
 }  // namespace
+
+std::vector<unsigned> ScanRates()
+{
+    constexpr unsigned FactoryRate = 9600;
+    std::vector<unsigned> rates;
+    for (const std::string_view text : RegisterMap::ModuleBaudRates) {
+        unsigned rate = 0;
+        std::from_chars(text.data(), text.data() + text.size(), rate);
+        rates.push_back(rate);
+    }
+    std::sort(rates.begin(), rates.end(), [](unsigned a, unsigned b) {
+        return std::pair(a != FactoryRate, b) < std::pair(b != FactoryRate, a);
+    });
+    return rates;
+}
 
 SearchResult SearchPorts(const SearchPlan& plan, const std::function<std::string(int)>& deviceOf,
                          const std::function<std::unique_ptr<ModbusMaster>()>& newMaster)

@@ -9,6 +9,9 @@
 #include "AdConversions.h"
 #include "ReplyValues.h"
 
+#include <iterator>
+#include <map>
+
 namespace Vk35Ctl {
 
 namespace {
@@ -21,9 +24,9 @@ std::string ChannelName(int ch)
     return "CH" + std::to_string(ch + 1);
 }
 
-std::optional<Table> ReadValues(ModuleLink& link)
+std::optional<Table> ReadValues(BlockReader& reader)
 {
-    const auto registers = link.Read(RegisterMap::Function::ReadHolding, Reg::PhysicalValue, RegisterMap::ChannelCount);
+    const auto registers = reader.Link().Read(RegisterMap::Function::ReadHolding, Reg::PhysicalValue, RegisterMap::ChannelCount);
     if (!registers)
         return std::nullopt;
     Table table{"values", {"CHANNEL", "VALUE"}, {}};
@@ -32,7 +35,7 @@ std::optional<Table> ReadValues(ModuleLink& link)
     return table;
 }
 
-std::optional<Table> ReadAd(ModuleLink& link)
+std::optional<Table> ReadAd(BlockReader& reader)
 {
     struct Format {
         AdConversions::Format format;
@@ -44,21 +47,33 @@ std::optional<Table> ReadAd(ModuleLink& link)
         {AdConversions::Format::Protocol2, RegisterMap::Function::ReadInput, Reg::AdProtocol2},
         {AdConversions::Format::Nevra, RegisterMap::Function::ReadHolding, Reg::AdNevra},
     };
+    const auto channels = [](std::uint16_t base) {
+        std::vector<std::uint16_t> registers;
+        for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
+            registers.push_back(ChannelRegister(base, ch));
+        return registers;
+    };
+    const auto types = reader.Read(RegisterMap::Function::ReadHolding, channels(Reg::AnalogType));
+    if (!types)
+        return std::nullopt;
+    std::vector<std::map<std::uint16_t, std::uint16_t>> raws;
+    for (const Format& format : formats) {
+        auto raw = reader.Read(format.function, channels(format.base));
+        if (!raw)
+            return std::nullopt;
+        raws.push_back(std::move(*raw));
+    }
     Table table{"ad", {"CHANNEL", "TYPE", "协议1", "协议1 VALUE", "协议2", "协议2 VALUE", "NEVRA协议", "NEVRA协议 VALUE"}, {}};
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch) {
-        const auto type = link.ReadOne(ChannelRegister(Reg::AnalogType, ch));
-        if (!type)
-            return std::nullopt;
-        std::vector<std::string> row{ChannelName(ch), ValueText(Shape::AnalogType, *type)};
+        const std::uint16_t type = types->at(ChannelRegister(Reg::AnalogType, ch));
+        std::vector<std::string> row{ChannelName(ch), ValueText(Shape::AnalogType, type)};
         std::int16_t analogPosition = -1;
-        RegisterMap::Analog_type_to_ListIndex(static_cast<std::uint8_t>(*type), analogPosition);
-        for (const Format& format : formats) {
-            const auto raw = link.Read(format.function, ChannelRegister(format.base, ch), 1);
-            if (!raw)
-                return std::nullopt;
-            row.push_back(std::to_string(raw->front()));
+        RegisterMap::Analog_type_to_ListIndex(static_cast<std::uint8_t>(type), analogPosition);
+        for (std::size_t f = 0; f < std::size(formats); ++f) {
+            const std::uint16_t raw = raws[f].at(ChannelRegister(formats[f].base, ch));
+            row.push_back(std::to_string(raw));
             // A type outside the module's list converts to nothing, as the window's "---".
-            row.push_back(AdConversions::ValueText(format.format, raw->front(), analogPosition).value_or("---"));
+            row.push_back(AdConversions::ValueText(formats[f].format, raw, analogPosition).value_or("---"));
         }
         table.rows.push_back(std::move(row));
     }
@@ -75,9 +90,9 @@ std::vector<std::string> ConfigRow(const ConfigField& field, std::uint16_t value
     return {name, tenths ? ReplyValues::TenthsText(static_cast<std::int16_t>(value)) : ValueText(field.shape, value)};
 }
 
-std::optional<Table> ReadConfiguration(ModuleLink& link)
+std::optional<Table> ReadConfiguration(BlockReader& reader)
 {
-    const auto config = ReadConfig(link);
+    const auto config = ReadConfig(reader);
     if (!config)
         return std::nullopt;
     Table table{"config", {"FIELD", "VALUE"}, {}};
@@ -97,14 +112,15 @@ int RunRead(const Invocation& run, Context& context)
     if (!module)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
-    using Reader = std::optional<Table> (*)(ModuleLink&);
+    BlockReader blocks(link, run.Has("-v") ? &context.err : nullptr);
+    using Reader = std::optional<Table> (*)(BlockReader&);
     const std::pair<const char*, Reader> sections[] = {
         {"values", ReadValues}, {"ad", ReadAd}, {"config", ReadConfiguration}};
     std::vector<Table> tables;
     for (const auto& [name, reader] : sections) {
         if (what != name && what != "all")
             continue;
-        auto table = reader(link);
+        auto table = reader(blocks);
         if (!table) {
             context.err << "vk35ctl: " << link.LastError() << "\n";
             return ExitCode::Communication;

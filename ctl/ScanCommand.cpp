@@ -4,30 +4,17 @@
 #include "PortLock.h"
 #include "PortMap.h"
 #include "PortSearch.h"
-#include "RegisterMap.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <charconv>
 
 namespace Vk35Ctl {
 
 namespace {
 
 constexpr std::string_view DefaultPorts = "1-16";
-
-std::vector<unsigned> AllModuleRates()
-{
-    std::vector<unsigned> rates;
-    for (const std::string_view text : RegisterMap::ModuleBaudRates) {
-        unsigned rate = 0;
-        std::from_chars(text.data(), text.data() + text.size(), rate);
-        rates.push_back(rate);
-    }
-    return rates;
-}
 
 void PrintJson(const std::vector<FoundModule>& modules, std::ostream& out)
 {
@@ -59,7 +46,7 @@ int RunScan(const Invocation& run, Context& context)
 {
     SearchPlan plan;
     plan.ports = *NumberList(run.Has("--ports") ? run.Value("--ports") : std::string(DefaultPorts), 1, 100);
-    plan.rates = run.Has("--rates") ? *RateList(run.Value("--rates")) : AllModuleRates();
+    plan.rates = run.Has("--rates") ? *RateList(run.Value("--rates")) : ScanRates();
     if (run.Has("--addresses"))
         plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
     plan.line = run.line;

@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
-# Usage: [BUILD_DIR=DIR] scripts/bench-ctl.sh
-# Times vk35ctl against vk35-sim (paced at the line's own speed) on pseudo-terminals and
-# prints each figure with the yardstick it is measured against:
-#   - one register read at 9600 and at 115200, as a ratio to the wire time of request and
-#     reply with their 3.5-character gaps (at least 1.75 ms each, as Modbus has it);
-#   - save of a whole configuration, against the same reads paced by the window's timers;
-#   - scan of 16 ports (3 openable, 1 module at 115200), against a scan of one silent port:
-#     the ports are searched at the same time, so 16 should take about as long as one.
-# The window's save is worked out from its timers; its port search is timed by
-# scripts/bench-detect.sh. Nothing here is a pass or fail: the numbers are for the note.
+# Usage: [BUILD_DIR=DIR] [MEASURE_DIR=DIR] scripts/bench-ctl.sh
+# Times vk35ctl against vk35-sim (paced at the line's own speed, 8 N 1) on pseudo-terminals
+# and prints each figure as a ratio to the physical limit of what it does on the line:
+#   a transaction's limit is its request and reply characters at 10 bits each, the module's
+#   turnaround (measured here) and the 3.5-character silence after each of the two frames;
+#   a search that hears nothing can do no better than send each probe and listen for as long
+#   as the reply would have taken.
+# The transactions, their characters, the module's turnaround and the silence the program
+# keeps between a reply and its next request are read from `strace -ttt`, which slows the
+# program a little; the times set against the limits are taken without it.
+# MEASURE_DIR times the vk35ctl of another build folder (another tree's, for a before and
+# after); the simulator and the figures of the line always come from this tree's BUILD_DIR.
+# Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench-ctl}"
+measured="${MEASURE_DIR:-$build}"
 runs=5
 
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vk35ctl vk35-sim >/dev/null
-ctl="$build/ctl/vk35ctl"
+cmake --build "$build" --target vk35ctl vk35-sim line_figures >/dev/null
+ctl="$measured/ctl/vk35ctl"
 sim="$build/sim/vk35-sim"
+figures="$build/tests/ctl/line_figures"
+
+# Which build is timed: its folder, its type and the commit of the tree it was built from.
+describe_build() {
+    local source type commit
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt")
+    type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$1/CMakeCache.txt")
+    commit="no commit: not the top of a git tree"
+    if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
+        commit=$(git -C "$source" describe --always --dirty)
+    fi
+    echo "$1 (${type:-no build type}, from $source at $commit)"
+}
+echo "vk35ctl measured: $(describe_build "$measured")"
+echo "vk35-sim: $(describe_build "$build")"
 
 work="$(mktemp -d)"
 pids=()
@@ -49,6 +68,12 @@ start_silent_port() {
     kill -STOP "${pids[-1]}"
 }
 
+stop_sims() {
+    for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    pids=()
+}
+
 now_ms() { date +%s%3N; }
 
 # The median of $runs timings (ms) of a command, its output thrown away. Exit status 3
@@ -66,36 +91,116 @@ median_ms() {
     printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
 }
 
-# Wire time in ms of one read (8-byte request, 7-byte reply) and its two gaps, 10 bits a byte.
-wire_ms() {
-    awk -v baud="$1" 'BEGIN { char = 10 / baud * 1000; gap = 3.5 * char; if (gap < 1.75) gap = 1.75;
-                              printf "%.2f", 15 * char + 2 * gap }'
+# Character time and frame gap (ms) at a rate, 8 N 1.
+char_ms() { "$figures" "$1" | awk '{ print $2 }'; }
+gap_ms() { "$figures" "$1" | awk '{ print $3 }'; }
+
+# Reads an `strace -ttt -s 0 -e trace=read,write,close` log of one command and prints, one
+# "name value" a line: transactions, characters (requests and replies), turnaround (the
+# median time from a request's end and its silence to the reply's start, ms), limit (the
+# sum of the transactions' limits, ms), pace (median ratio of the time from one request to
+# the next to that transaction's limit), silence (the shortest time from a reply's last
+# byte read to the next request, ms) and first (ms from the first traced call to the first
+# request: the program's start and the port's opening).
+analyse_trace() {
+    awk -v char="$2" -v gap="$3" '
+        function result(line,   i) { for (i = NF; i > 0; --i) if ($i == "=") return $(i + 1); return -1 }
+        function fd(call) { sub(/^[a-z]+\(/, "", call); sub(/,$/, "", call); return call + 0 }
+        NR == 1 { start = $1 }
+        {
+            call = $2; n = result($0)
+            if (call ~ /^write\(/ && serial == "" && fd(call) > 2 && n == 8) serial = fd(call)
+            if (serial == "" || closed || fd(call) != serial) next
+            # Its number may name a file once the port is closed.
+            if (call ~ /^close\(/) { closed = 1; next }
+            if (n <= 0) next
+            if (call ~ /^write\(/) {
+                if (count > 0 && replyEnd[count] != "") {
+                    quiet = $1 - replyEnd[count]
+                    if (shortest == "" || quiet < shortest) shortest = quiet
+                }
+                ++count; sent[count] = $1; request[count] = n; reply[count] = 0
+            } else if (count > 0) {
+                if (reply[count] == 0) replyStart[count] = $1
+                reply[count] += n; replyEnd[count] = $1
+            }
+        }
+        function median(values, k,   i, j, t) {
+            for (i = 2; i <= k; ++i) for (j = i; j > 1 && values[j - 1] > values[j]; --j) {
+                t = values[j]; values[j] = values[j - 1]; values[j - 1] = t }
+            return k % 2 ? values[(k + 1) / 2] : (values[k / 2] + values[k / 2 + 1]) / 2
+        }
+        END {
+            k = 0
+            for (i = 1; i <= count; ++i) if (reply[i] > 0) {
+                # The module hears the request end once it is on the wire and the line has
+                # been quiet for the frame gap; its first character comes a character time
+                # after it starts to answer.
+                turn[++k] = (replyStart[i] - sent[i]) * 1000 - request[i] * char - gap - char
+            }
+            turnaround = k ? median(turn, k) : 0
+            chars = 0; limit = 0; k = 0
+            for (i = 1; i <= count; ++i) {
+                chars += request[i] + reply[i]
+                one[i] = (request[i] + reply[i]) * char + turnaround + 2 * gap
+                limit += one[i]
+                if (i < count) ratio[++k] = (sent[i + 1] - sent[i]) * 1000 / one[i]
+            }
+            printf "transactions %d\ncharacters %d\nturnaround %.2f\nlimit %.1f\n", count, chars, turnaround, limit
+            printf "pace %.2f\nsilence %.3f\nfirst %.1f\n", k ? median(ratio, k) : 0, shortest * 1000, (sent[1] - start) * 1000
+        }' "$1"
 }
 
-# save makes 46 one-register reads, read values one: the difference is 45 reads, with the
-# program's start and the port's opening taken out.
-readsInSave=46
-echo "== One register read through vk35ctl =="
+figure() { sed -n "s/^$1 //p" "$work/figures"; }
+
+echo
+echo "== save of a whole configuration =="
 for baud in 9600 115200; do
     start_sim --baud "$baud"
     printf '[Ports]\nCOM1=%s\n' "$device" >"$conf"
-    save=$(median_ms "$ctl" save COM1 --baud "$baud" -o "$work/saved.json")
-    values=$(median_ms "$ctl" read COM1 values --baud "$baud")
-    wire=$(wire_ms "$baud")
-    awk -v b="$baud" -v s="$save" -v v="$values" -v w="$wire" -v n="$readsInSave" 'BEGIN {
-        per = (s - v) / (n - 1)
-        printf "%6d baud: %.2f ms a read, wire time %.2f ms, ratio %.2f\n", b, per, w, per / w }'
-    if [ "$baud" = 9600 ]; then
-        echo "== save of a whole configuration at 9600 =="
-        # The window: the reply ends, OnComm comes after more than 100 ms of silence on a 50 ms
-        # poll (about 150 ms), then the 300 ms response timer: about 0.45 s after each reply.
-        awk -v s="$save" -v n="$readsInSave" -v w="$wire" 'BEGIN {
-            window = n * (w + 150 + 300)
-            printf "vk35ctl save: %d ms (start to end, %d reads)\n", s, n
-            printf "the same reads on the window'"'"'s timers: about %d ms, %.0f times as long\n", window, window / s }'
+    char=$(char_ms "$baud")
+    gap=$(gap_ms "$baud")
+    if command -v strace >/dev/null; then
+        strace -ttt -s 0 -e trace=read,write,close -o "$work/trace" "$ctl" save COM1 --baud "$baud" -o "$work/saved.json" >/dev/null
+        analyse_trace "$work/trace" "$char" "$gap" >"$work/figures"
+    else
+        echo "strace is not installed: the transactions cannot be counted" >&2
+        exit 1
     fi
+    save=$(median_ms "$ctl" save COM1 --baud "$baud" -o "$work/saved.json")
+    awk -v b="$baud" -v s="$save" -v n="$(figure transactions)" -v c="$(figure characters)" -v t="$(figure turnaround)" \
+        -v l="$(figure limit)" -v p="$(figure pace)" -v q="$(figure silence)" -v f="$(figure first)" -v g="$gap" 'BEGIN {
+        printf "%6d baud: %d transactions, %d characters; the module turns round in %.2f ms (measured)\n", b, n, c, t
+        printf "   limit of these transactions %.1f ms; save took %d ms start to end, ratio %.2f\n", l, s, s / l
+        printf "   (under strace: %.1f ms from the start to the first request)\n", f
+        printf "   each transaction, request to next request, against its own limit: ratio %.2f (median, under strace)\n", p
+        printf "   shortest silence from a reply to the next request %.3f ms, %.2f times the 3.5-character %.3f ms\n", q, q / g, g }'
+    stop_sims
 done
 
+echo
+echo "== scan of one port =="
+# The least a silent port takes: at each rate the probe, its silence and the reply it
+# would have had (7 characters) on the wire.
+all_rates="300 600 1200 2400 4800 9600 19200 38400 43000 56000 57600 115200"
+least_silent=$("$figures" $all_rates | awk '{ least += 15 * $2 + $3 } END { printf "%.1f", least }')
+start_silent_port
+printf '[Ports]\nCOM1=%s\n' "$device" >"$conf"
+silent=$(median_ms "$ctl" scan --ports 1)
+awk -v m="$silent" -v l="$least_silent" 'BEGIN {
+    printf "a silent port, every rate: %d ms; the least listening %.0f ms, ratio %.1f\n", m, l, m / l }'
+stop_sims
+for baud in 9600 115200; do
+    start_sim --baud "$baud"
+    printf '[Ports]\nCOM1=%s\n' "$device" >"$conf"
+    scan=$(median_ms "$ctl" scan --ports 1)
+    read=$(median_ms "$ctl" read COM1 values --baud "$baud")
+    awk -v b="$baud" -v s="$scan" -v r="$read" 'BEGIN {
+        printf "a module at %d: found in %d ms, %.1f times one read of its values (%d ms)\n", b, s, s / r, r }'
+    stop_sims
+done
+
+echo
 echo "== scan of 16 ports: 3 openable, 1 module at 115200 =="
 start_sim --baud 115200 --address 9
 module=$device
@@ -113,5 +218,6 @@ silent2=$device
 scan=$(median_ms "$ctl" scan --ports 1-16)
 one=$(median_ms "$ctl" scan --ports 1)
 "$ctl" scan --ports 1-16 2>/dev/null | sed 's/^/  /'
-echo "vk35ctl scan of the 16 ports: $scan ms; of the one silent COM1 alone: $one ms"
+awk -v s="$scan" -v o="$one" 'BEGIN {
+    printf "the 16 ports: %d ms; the one silent COM1 alone: %d ms, ratio %.2f (searched at once: about 1)\n", s, o, s / o }'
 echo "(the window searches its ports one after another: scripts/bench-detect.sh times it)"

@@ -73,6 +73,15 @@ QMap<int, QString> Devices()
 #endif
 }
 
+QString Device(int port)
+{
+#ifndef Q_OS_WIN
+    if (const QString configured = ConfiguredPorts().value(port); !configured.isEmpty())
+        return configured;
+#endif
+    return Devices().value(port);
+}
+
 QString Resolver::operator()(int port)
 {
     constexpr qint64 ListingLifetimeMs = 1000;

@@ -19,6 +19,10 @@ QMap<int, QString> ConfiguredPorts();
 // cannot be used (AppSettings::Problem).
 QMap<int, QString> Devices();
 
+// The device of one COM number, as Devices() names it; the system's ports are listed only
+// when the settings do not map the number.
+QString Device(int port);
+
 // Resolves COM numbers to devices for the serial library. Listing the system's serial
 // ports takes milliseconds and the port search asks for 100 numbers in a row, so a
 // listing is reused for a second; the "Ports" group is read afresh every time.

@@ -36,6 +36,25 @@ std::optional<int> ChannelOf(std::uint32_t reg, std::uint16_t base)
     return static_cast<int>(reg - base);
 }
 
+// The registers a module may keep apart from one another in its memory; the measured values,
+// the AD values and the temperature it reads in blocks whatever it does with these.
+bool IsConfigurationRegister(std::uint32_t reg)
+{
+    const auto inChannels = [reg](std::uint16_t base) { return ChannelOf(reg, base).has_value(); };
+    return (reg >= Registers::StationAddress && reg <= Registers::Parity && reg != Registers::Temperature)
+           || reg == Registers::SensorType || inChannels(Registers::UpperLimit) || inChannels(Registers::LowerLimit)
+           || inChannels(Registers::AnalogType) || inChannels(Registers::Calibration)
+           || inChannels(Registers::InputEnable);
+}
+
+bool TakesInConfiguration(std::uint16_t first, std::uint16_t count)
+{
+    for (std::uint32_t reg = first; reg < std::uint32_t{first} + count; ++reg)
+        if (IsConfigurationRegister(reg))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 Module::Module(const ModuleSetup& setup, SimTime powerUp)
@@ -69,6 +88,12 @@ std::optional<Module1::Bytes> Module::Serve(const Module1::Bytes& frame, SimTime
         if (const auto refusal = Write(reg, value, now))
             return exceptionReply(*refusal);
         return frame;
+    }
+    if (value > 1 && m_setup.blocks != BlockRefusal::None && TakesInConfiguration(reg, value)) {
+        if (m_setup.blocks == BlockRefusal::Silence)
+            return std::nullopt;
+        return exceptionReply(m_setup.blocks == BlockRefusal::IllegalDataAddress ? Exception::IllegalDataAddress
+                                                                                : Exception::IllegalDataValue);
     }
     auto data = Read(function, reg, value, now);
     if (const auto* refusal = std::get_if<Exception>(&data))

@@ -12,6 +12,9 @@
 
 namespace Vk35Sim {
 
+// How a module that will not read its configuration in blocks answers such a read.
+enum class BlockRefusal { None, IllegalDataAddress, IllegalDataValue, Silence };
+
 // How the module is found at power-up.
 struct ModuleSetup {
     LineSettings line;
@@ -19,6 +22,8 @@ struct ModuleSetup {
     std::int16_t temperatureTenths = 250;
     // A channel without a fixed input drifts (DriftingInput).
     std::array<std::optional<ChannelInput>, Registers::ChannelCount> fixedInputs{};
+    // A read of more than one register that takes in a configuration register.
+    BlockRefusal blocks = BlockRefusal::None;
 };
 
 // One channel's configuration registers, each as last written.

@@ -45,6 +45,17 @@ std::optional<std::pair<int, ChannelInput>> FixedInput(std::string_view text)
     return std::pair{*channel - 1, *input};
 }
 
+std::optional<BlockRefusal> BlockRefusalOf(std::string_view text)
+{
+    if (text == "02")
+        return BlockRefusal::IllegalDataAddress;
+    if (text == "03")
+        return BlockRefusal::IllegalDataValue;
+    if (text == "silent")
+        return BlockRefusal::Silence;
+    return std::nullopt;
+}
+
 // Applies one option that takes a value; false when the value is not one the option takes.
 bool ApplyValue(Options& options, std::string_view name, std::string_view value)
 {
@@ -82,6 +93,11 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
         if (value.empty())
             return false;
         options.linkPath = value;
+    } else if (name == "--no-blocks") {
+        const auto refusal = BlockRefusalOf(value);
+        if (!refusal)
+            return false;
+        options.module.blocks = *refusal;
     } else if (name == "--input") {
         const auto input = FixedInput(value);
         if (!input)
@@ -96,7 +112,8 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
 bool TakesValue(std::string_view name)
 {
     return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
-           || name == "--input";
+           || name == "--input"
+           || name == "--no-blocks";
 }
 
 // "300, 600, ..., 57600 or 115200"
@@ -138,7 +155,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
 std::string Synopsis()
 {
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
-           "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-pacing] [--quiet]\n";
+           "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-blocks 02|03|silent]\n"
+           "                [--no-pacing] [--quiet]\n";
 }
 
 std::string HelpText()
@@ -162,6 +180,9 @@ std::string HelpText()
              "  --link PATH       also make PATH a symbolic link to the device; removed at the end\n"
              "  --input CHn=V     fix channel n (1 to 8) at V: a fraction 0 to 1 of its span, open\n"
              "                    (open circuit) or over (over range); may be repeated\n"
+             "  --no-blocks HOW   read configuration registers only one at a time: a read of\n"
+             "                    more than one that takes one in is refused with exception 02\n"
+             "                    or 03, or left unanswered (silent)\n"
              "  --no-pacing       reply at once instead of at the pace of the line\n"
              "  --quiet           do not log requests and replies on standard error\n"
              "  --help            show this text\n"

@@ -33,6 +33,7 @@ TEST(CommandLine, LineOptionsStandAnywhereAndDefaultTo9600_8N1AtStation1)
     EXPECT_EQ(plain.invocation->line.stopBits, 1);
     EXPECT_EQ(plain.invocation->line.parity, 'N');
     EXPECT_EQ(plain.invocation->station, 1);
+    EXPECT_EQ(plain.invocation->timeoutMargin, DefaultTimeoutMargin);
 
     const auto moved = Parse("read --baud 115200 COM5 --parity even config --stop 2 --address 7 --json");
     ASSERT_TRUE(moved.invocation) << moved.error;
@@ -43,6 +44,12 @@ TEST(CommandLine, LineOptionsStandAnywhereAndDefaultTo9600_8N1AtStation1)
     EXPECT_EQ(run.line.parity, 'E');
     EXPECT_EQ(run.station, 7);
     EXPECT_TRUE(run.Has("--json"));
+
+    for (const char* line : {"scan --timeout-margin 0", "diff COM1 COM2 --timeout-margin 0"}) {
+        const auto margin = Parse(line);
+        ASSERT_TRUE(margin.invocation) << margin.error;
+        EXPECT_EQ(margin.invocation->timeoutMargin, std::chrono::milliseconds(0)) << line;
+    }
 }
 
 TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
@@ -76,6 +83,9 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
         {"scan --baud 9600", "scan has no option --baud"},
         {"watch COM1 --interval -1", "--interval takes"},
         {"watch COM1 --count 0", "--count takes"},
+        {"scan --timeout-margin -1", "--timeout-margin takes milliseconds"},
+        {"save COM1 -o f --timeout-margin 10001", "--timeout-margin takes milliseconds"},
+        {"watch COM1 -v", "watch has no option -v"},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.line);

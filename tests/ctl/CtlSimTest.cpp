@@ -1,9 +1,11 @@
+#include "Module1.h"
 #include "Pty.h"
 #include "QtPortLibrary.h"
 #include "TempSettings.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,6 +124,17 @@ QProcessEnvironment EnvironmentWithConfigHome(const QString& folder)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
     return environment;
+}
+
+// The reply of a module whose every register holds zero to a request for registers.
+QByteArray ZerosFor(const QByteArray& request)
+{
+    const auto count = static_cast<std::uint8_t>(request[5]);
+    Module1::Bytes reply{static_cast<std::uint8_t>(request[0]), static_cast<std::uint8_t>(request[1]),
+                         static_cast<std::uint8_t>(count * 2)};
+    reply.resize(reply.size() + count * 2, 0);
+    reply = Module1::AppendCrc(reply);
+    return QByteArray(reinterpret_cast<const char*>(reply.data()), static_cast<qsizetype>(reply.size()));
 }
 
 void SetChannel(QJsonObject& config, int channel, const QString& key, const QJsonValue& value)
@@ -305,6 +318,50 @@ private slots:
         QCOMPARE(config[5].toObject()["FIELD"].toString(), QStringLiteral("CH1 lower_limit"));
         QCOMPARE(config[4].toObject()["VALUE"].toString(), QStringLiteral("100"));  // 1000 tenths
         QCOMPARE(tables["values"].toArray().size(), 8);
+    }
+
+    void aModuleThatWillNotReadItsConfigurationInBlocksIsReadOneByOne()
+    {
+        SimModule plain({"--baud", "115200"});
+        MapPort(2, plain.Device());
+        for (const QString& refusal : {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("silent")}) {
+            SimModule module({"--baud", "115200", "--no-blocks", refusal});
+            MapPort(1, module.Device());
+            const Finished diff = RunCtl({"diff", "COM1", "COM2", "-v", "--baud", "115200"});
+            QVERIFY2(diff.exitCode == 0, qPrintable(refusal + ": " + diff.out + diff.err));
+            QVERIFY(diff.out.contains("no differences"));
+            // Said once for each run of the module's that was refused, none for the other's.
+            QCOMPARE(diff.err.count(QStringLiteral("one register at a time")), 6);
+            QVERIFY2(diff.err.contains("COM1 (") && !diff.err.contains("COM2 ("), qPrintable(diff.err));
+            QVERIFY2(diff.err.contains(refusal == "silent" ? "no reply" : "exception " + refusal), qPrintable(diff.err));
+
+            const Finished quiet = RunCtl({"save", "COM1", "-o", File("saved.json"), "--baud", "115200"});
+            QCOMPARE(quiet.exitCode, 0);
+            QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
+        }
+    }
+
+    void theLineIsQuietAFrameGapAfterEachReply()
+    {
+        Pty line;
+        MapPort(1, line.SlavePath());
+        QProcess ctl;
+        StartCtl(ctl, {"read", "COM1", "ad"});
+        // 3.5 characters of 10 bits at 9600 baud.
+        constexpr qint64 FrameGapNs = 3'645'833;
+        QElapsedTimer sinceReply;
+        for (int request = 0; request < 4; ++request) {
+            const QByteArray asked = line.Read(8, GenerousMs);
+            if (request > 0)
+                QVERIFY2(sinceReply.nsecsElapsed() >= FrameGapNs, qPrintable(QString::number(sinceReply.nsecsElapsed())));
+            QCOMPARE(asked.size(), 8);
+            // Started before the reply goes out, so that the time measured is never less than
+            // the silence the program kept.
+            sinceReply.start();
+            line.Write(ZerosFor(asked));
+        }
+        QVERIFY(ctl.waitForFinished(GenerousMs));
+        QVERIFY2(ctl.exitCode() == 0, ctl.readAllStandardError().constData());
     }
 
     void watchAppendsRowsWithRisingTimestamps()

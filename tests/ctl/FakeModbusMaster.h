@@ -3,6 +3,7 @@
 #include "ModbusMaster.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ public:
     std::set<std::uint16_t> refused;  // writes answered with exception 03
     std::set<std::uint16_t> ignored;  // writes echoed but not kept
     int answersLeft = 1 << 30;        // exchanges answered before the module falls silent
+    // How a read of more than one register is answered, when the module keeps such reads apart.
+    std::optional<Vk35Ctl::Outcome> blockAnswer;
+
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> reads;  // first register and count, as asked
 
     std::vector<Vk35Ctl::Line> opened;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> written;
@@ -32,8 +37,11 @@ public:
     Vk35Ctl::Outcome Read(std::uint8_t, std::uint8_t, std::uint16_t first, std::uint16_t count,
                           std::vector<std::uint16_t>& values) override
     {
+        reads.emplace_back(first, count);
         if (answersLeft-- <= 0)
             return {Vk35Ctl::Failure::NoReply};
+        if (count > 1 && blockAnswer)
+            return *blockAnswer;
         values.clear();
         for (std::uint16_t reg = first; reg < first + count; ++reg) {
             const auto found = registers.find(reg);

@@ -146,7 +146,9 @@ TEST(LibModbusMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedModule module(c.script);
-        LibModbusMaster master;
+        // A margin long enough that the late reply below comes while the next request still
+        // waits out a reply time-out of silence.
+        LibModbusMaster master(std::chrono::milliseconds(250));
         ASSERT_EQ(master.Open(module.Device(), TestLine), "");
         module.Send(c.unasked);
         for (const Exchange& exchange : c.exchanges) {

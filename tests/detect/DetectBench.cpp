@@ -1,7 +1,8 @@
 // Times the auto-search in the real window against vk35-sim and a silent pseudo-terminal,
-// and sets each time beside the schedule of the waits alone and the time the probes and
-// replies spend on the wire. Run by scripts/bench-detect.sh.
+// and sets each time beside the schedule of the waits alone and the least time the probes and
+// their replies (where one can come) take on the wire. Run by scripts/bench-detect.sh.
 
+#include "LineTiming.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
 #include "TryWait.h"
@@ -12,6 +13,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -57,9 +59,20 @@ Timing Search(WindowHarness& h)
     return timing;
 }
 
+// 8 N 1, as the search probes.
+RtuLine::Framing EightN1(int baud)
+{
+    return {static_cast<unsigned>(baud), RtuLine::Parity::None, 1};
+}
+
 double WireMs(int baud, std::size_t bytes)
 {
-    return 10.0 * 1000.0 * static_cast<double>(bytes) / baud;
+    return std::chrono::duration<double, std::milli>(RtuLine::WireTime(EightN1(baud), static_cast<double>(bytes))).count();
+}
+
+double FrameGapMs(int baud)
+{
+    return std::chrono::duration<double, std::milli>(RtuLine::FrameGap(EightN1(baud))).count();
 }
 
 // The waits of the original schedule: 4.5 times the probe's time on the wire, 100 ms at least.
@@ -96,12 +109,10 @@ void NothingToFind()
     }
 
     double ourSchedule = FirstStepMs + NextStepMs + UnopenableMs();
-    double wire = 0;
     for (int baud : cAutoComm::BaudList) {
         if (baud == 56000)
             continue;
         ourSchedule += SettleMs + TryWait::WaitMs(Probe, baud) + NextStepMs;
-        wire += WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe));
     }
     double originalSchedule = FirstStepMs + NextStepMs + UnopenableMs();
     for (int baud : cAutoComm::BaudList) {
@@ -109,13 +120,25 @@ void NothingToFind()
             break;
         originalSchedule += OriginalWaitMs(baud) + NextStepMs;
     }
+    // No reply comes on a silent port; the least a search can do is send each probe and
+    // listen for as long as its reply would have taken to come back.
+    double probes = 0;
+    double listening = 0;
+    for (int baud : cAutoComm::BaudList) {
+        if (baud == 56000)
+            continue;
+        probes += WireMs(baud, Probe.size());
+        listening += WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe)) + FrameGapMs(baud);
+    }
     const double measured = Median(times);
     std::printf("Nothing to find, COM1 open and silent (10 probes sent, 56000 refused), COM2..COM16 absent:\n");
     std::printf("  measured %.0f ms (median of %d); schedule of the waits %.0f ms (ratio %.2f)\n", measured, Runs,
                 ourSchedule, measured / ourSchedule);
     std::printf("  the original schedule: %.0f ms, 8 probes, gives up COM1 at 56000 (ratio %.2f)\n", originalSchedule,
                 measured / originalSchedule);
-    std::printf("  wire time of the 10 probes and replies: %.0f ms (ratio %.1f)\n", wire, measured / wire);
+    std::printf("  the 10 probes on the wire (no reply comes): %.0f ms (ratio %.1f)\n", probes, measured / probes);
+    std::printf("  the least listening: each probe, its silence and a reply's time on the wire, %.0f ms (ratio %.1f)\n",
+                listening, measured / listening);
     std::printf("  longest wait of a queued event during the search: %lld ms\n", static_cast<long long>(longestWait));
 }
 
@@ -147,14 +170,18 @@ void FindAtCom16At115200()
             continue;
         }
         ourSchedule += SettleMs + (baud == 115200 ? 0 : TryWait::WaitMs(Probe, baud) + NextStepMs);
-        wire += WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe));
+        // Only the module's rate brings a reply; before it each probe is listened to for as
+        // long as its reply would have taken.
+        wire += WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe)) + FrameGapMs(baud);
     }
     const double measured = Median(times);
     std::printf("A module at COM16, 115200 (COM1..COM15 absent; 11 tries on COM16):\n");
     std::printf("  measured %.0f ms (median of %d); schedule of the waits up to the reply %.0f ms (ratio %.2f)\n",
                 measured, Runs, ourSchedule, measured / ourSchedule);
     std::printf("  the original schedule never reaches it: COM16 is given up at 56000\n");
-    std::printf("  wire time of the 10 probes and replies: %.0f ms (ratio %.1f)\n", wire, measured / wire);
+    std::printf("  the least listening: 10 probes, their silences and replies' time on the wire, the last one "
+                "answered: %.0f ms (ratio %.1f)\n",
+                wire, measured / wire);
     std::printf("  longest wait of a queued event during the search: %lld ms\n", static_cast<long long>(longestWait));
 }
 

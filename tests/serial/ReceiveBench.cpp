@@ -1,6 +1,7 @@
 // The tool's receive path against a babbling and a vanishing device on a pseudo-terminal:
 // the resident size around a flood, how long the tool stays deaf after a burst, and the CPU
 // it burns once the device has hung up with a backlog. Prints one line per figure.
+#include "LineTiming.h"
 #include "ResidentSize.h"
 #include "TempSettings.h"
 #include "WindowHarness.h"
@@ -10,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -72,21 +74,40 @@ void MeasureFlood()
 
 void MeasureHearingAfterBurst()
 {
+    // The least a reply can take to be heard: its own time on the wire at 9600 baud, 8 N 1,
+    // and the 3.5-character silence that ends it.
+    const RtuLine::Framing line{9600, RtuLine::Parity::None, 1};
+    const double limitMs =
+        std::chrono::duration<double, std::milli>(RtuLine::WireTime(line, ReplyCh1.size()) + RtuLine::FrameGap(line))
+            .count();
     Session s;
     Flood(*s.line, Burst);
     QElapsedTimer sinceBurst;
     sinceBurst.start();
     // The device answers every 700 ms, a little more than one command cycle.
-    qint64 nextReply = 700;
+    constexpr qint64 ReplyEveryMs = 700;
+    qint64 nextReply = ReplyEveryMs;
+    qint64 firstSentMs = -1;
+    int sent = 0;
     while (!s.h.Monitor().contains(ReplyCh1Text) && sinceBurst.elapsed() < LimitMs) {
         if (sinceBurst.elapsed() >= nextReply) {
             s.line->Write(ReplyCh1);
-            nextReply += 700;
+            if (firstSentMs < 0)
+                firstSentMs = sinceBurst.elapsed();
+            ++sent;
+            nextReply += ReplyEveryMs;
         }
-        QTest::qWait(5);
+        QTest::qWait(1);
     }
-    std::printf("%lld-byte burst: first reply (sent every 700 ms from 700 ms on) logged %lld ms after the burst%s\n",
-                Burst, sinceBurst.elapsed(), s.h.Monitor().contains(ReplyCh1Text) ? "" : " (never: gave up)");
+    if (!s.h.Monitor().contains(ReplyCh1Text)) {
+        std::printf("%lld-byte burst: no reply logged within %d ms (gave up)\n", Burst, LimitMs);
+        return;
+    }
+    const qint64 hearingMs = sinceBurst.elapsed() - firstSentMs;
+    std::printf("%lld-byte burst: the first reply after it (sent %lld ms after the burst, one every %lld ms) logged "
+                "%lld ms after it was sent, %d sent by then; limit %.1f ms (reply on the wire and its silence), "
+                "ratio %.0f\n",
+                Burst, firstSentMs, ReplyEveryMs, hearingMs, sent, limitMs, static_cast<double>(hearingMs) / limitMs);
 }
 
 void MeasureHangUpWithBacklog()

@@ -307,3 +307,41 @@ TEST(ModuleDrift, AllFormatsOfADriftingChannelDescribeTheSameSignal)
 }
 
 }  // namespace
+
+// A module that keeps its configuration registers apart refuses them in blocks, in each of
+// the ways a real one might, yet still reads them one at a time and reads its values in blocks.
+TEST(ModuleWithoutBlocks, RefusesConfigurationBlocksOnly)
+{
+    const struct {
+        Vk35Sim::BlockRefusal refusal;
+        std::optional<std::string> blockReply;
+    } refusals[] = {
+        {Vk35Sim::BlockRefusal::IllegalDataAddress, "01 83 02"},
+        {Vk35Sim::BlockRefusal::IllegalDataValue, "01 83 03"},
+        {Vk35Sim::BlockRefusal::Silence, Silence},
+    };
+    for (const auto& r : refusals) {
+        Vk35Sim::ModuleSetup setup = FixedSetup();
+        setup.blocks = r.refusal;
+        Module module(setup, SimTime{0});
+        const Exchange exchanges[] = {
+            {"01 03 00 3C 00 08", r.blockReply},
+            {"01 03 00 1F 00 02", r.blockReply},  // the rate and the temperature: one is configuration
+            {"01 03 02 5F 00 01", "01 03 02 00 01"},
+            {"01 03 00 1E 00 01", "01 03 02 00 01"},
+            {"01 03 00 20 00 01", "01 03 02 00 FA"},
+            {"01 03 00 28 00 02", "01 03 04 01 F4 F8 00"},
+            {"01 03 00 00 00 05", "01 03 0A 80 00 00 00 FF FF 40 00 00 00"},
+        };
+        for (const Exchange& exchange : exchanges) {
+            SCOPED_TRACE(exchange.request);
+            const auto reply = module.Serve(Frame(exchange.request), SimTime{0});
+            if (!exchange.reply) {
+                EXPECT_FALSE(reply.has_value());
+                continue;
+            }
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(Module1::BytesToHexText(*reply), Module1::BytesToHexText(Frame(*exchange.reply)));
+        }
+    }
+}
