@@ -10,6 +10,8 @@ namespace Vk35Sim {
 
 namespace {
 
+constexpr int MostLatencyMs = 10000;
+
 template <typename Number>
 std::optional<Number> WholeNumber(std::string_view text)
 {
@@ -82,6 +84,21 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
         if (value.empty())
             return false;
         options.linkPath = value;
+    } else if (name == "--noise") {
+        const auto share = WholeNumber<double>(value);
+        if (!share || !std::isfinite(*share) || *share < 0.0 || *share > 1.0)
+            return false;
+        options.faults.noise = *share;
+    } else if (name == "--seed") {
+        const auto seed = WholeNumber<unsigned>(value);
+        if (!seed)
+            return false;
+        options.faults.seed = *seed;
+    } else if (name == "--latency") {
+        const auto ms = WholeNumber<int>(value);
+        if (!ms || *ms < 0 || *ms > MostLatencyMs)
+            return false;
+        options.faults.latency = std::chrono::milliseconds(*ms);
     } else if (name == "--input") {
         const auto input = FixedInput(value);
         if (!input)
@@ -96,7 +113,7 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
 bool TakesValue(std::string_view name)
 {
     return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
-           || name == "--input";
+           || name == "--input" || name == "--noise" || name == "--seed" || name == "--latency";
 }
 
 }  // namespace
@@ -110,6 +127,12 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             options.pacing = false;
         } else if (name == "--quiet") {
             options.quiet = true;
+        } else if (name == "--echo") {
+            options.faults.echo = true;
+        } else if (name == "--clash") {
+            options.faults.clash = true;
+        } else if (name == "--bus") {
+            options.bus = true;
         } else if (name == "--help") {
             options.help = true;
         } else if (!TakesValue(name)) {
@@ -126,7 +149,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
 std::string Synopsis()
 {
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
-           "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-pacing] [--quiet]\n";
+           "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-pacing] [--quiet]\n"
+           "                [--echo] [--noise P [--seed N]] [--latency MS] [--clash] [--bus]\n";
 }
 
 std::string HelpText()
@@ -151,6 +175,22 @@ std::string HelpText()
              "  --no-pacing       reply at once instead of at the pace of the line\n"
              "  --quiet           do not log requests and replies on standard error\n"
              "  --help            show this text\n"
+             "\n"
+             "Faults to order, for a tool that diagnoses a line:\n"
+             "  --echo            the line hands back each request before the reply, as an RS-485\n"
+             "                    adapter with its echo on does (whatever the module makes of it)\n"
+             "  --noise P         flip one bit in a share P (0 to 1) of the replies\n"
+             "  --seed N          the noise's sequence: the same seed flips the same replies\n"
+             "                    (default 1)\n"
+             "  --latency MS      hold every reply back MS milliseconds more (0 to 10000), as a\n"
+             "                    slow module or a USB adapter's latency timer does\n"
+             "  --clash           a second module at the same station answers too; its reply\n"
+             "                    starts halfway through the first one's and the two overlap\n"
+             "  --bus             play a master polling the module at full speed instead of\n"
+             "                    answering one: every read and set of the window's buttons (for\n"
+             "                    CH1), then a read at the next station, which nobody answers,\n"
+             "                    round after round, each frame at its wire time with a frame's\n"
+             "                    silence between; for a listener. The faults apply to the replies.\n"
              "\n"
              "At power-up every channel is 4~20mA with limits 0 and 1000 tenths (0.0 to 100.0),\n"
              "calibration 0 and its input enabled; the sensor type is PT100, the temperature\n"
