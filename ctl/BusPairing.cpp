@@ -1,5 +1,7 @@
 #include "BusPairing.h"
 
+#include "RegisterMap.h"
+
 #include <array>
 #include <utility>
 
@@ -24,10 +26,13 @@ std::string_view HeardName(Heard heard)
 void BusPairing::Hear(const HeardFrame& frame, std::chrono::steady_clock::time_point now)
 {
     const auto request = frame.Cut() ? std::nullopt : ExchangeMeaning::AsRequest(frame.bytes);
-    // A write's reply is its echo, so a request-shaped frame answers only when it is the same
-    // frame; any other is the next request, and pairing it would put every later frame out of step.
+    // A write's reply is its echo, so a request-shaped frame answers only a write, and only as
+    // the same frame; any other is the next request (a read's retry among them), and pairing it
+    // would put every later frame out of step.
+    const bool echo = m_waiting && m_waiting->request.function == RegisterMap::Function::WriteSingle
+                      && frame.bytes == m_waiting->frame.bytes;
     const bool answers = m_waiting && !frame.Cut() && ExchangeMeaning::Answers(m_waiting->request, frame.bytes)
-                         && (!request || frame.bytes == m_waiting->frame.bytes);
+                         && (!request || echo);
     if (answers) {
         Pair(*m_waiting, frame);
         m_waiting.reset();
