@@ -31,8 +31,11 @@ void BusPairing::Hear(const HeardFrame& frame, std::chrono::steady_clock::time_p
     // would put every later frame out of step.
     const bool echo = m_waiting && m_waiting->request.function == RegisterMap::Function::WriteSingle
                       && frame.bytes == m_waiting->frame.bytes;
-    const bool answers = m_waiting && !frame.Cut() && ExchangeMeaning::Answers(m_waiting->request, frame.bytes)
-                         && (!request || echo);
+    // A frame with a wrong CRC where the reply belongs is taken for it, whichever of its bits
+    // the line flipped, the station's and the function's included.
+    const bool damaged = !frame.Cut() && !CrcRight(frame.bytes);
+    const bool answers = m_waiting && !frame.Cut()
+                         && (damaged || (ExchangeMeaning::Answers(m_waiting->request, frame.bytes) && (!request || echo)));
     if (answers) {
         Pair(*m_waiting, frame);
         m_waiting.reset();

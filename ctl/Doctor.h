@@ -23,6 +23,7 @@ struct HealthTally {
     int probes = 0;
     int replies = 0;
     int silences = 0;
+    int leadingSilences = 0;  // before the first reply: a module that came up during the series
     int echoes = 0;
     int wrongCrc = 0;
     int exceptions = 0;

@@ -8,9 +8,9 @@ namespace Vk35Ctl {
 
 namespace {
 
-// A reply later than this beyond its own wire time points at a slow adapter or module; a
-// USB adapter's latency timer alone is 16 ms.
-constexpr double SlowExcessMs = 50.0;
+// Every reply later than this beyond its own wire time points at a slow adapter or module;
+// a USB adapter's latency timer alone is 16 ms.
+constexpr double SlowExcessMs = 40.0;
 
 std::string Share(int part, int whole)
 {
@@ -32,6 +32,14 @@ std::string LineOptions(const Line& line)
     return "--baud " + std::to_string(line.baud) + " --parity " + parity;
 }
 
+// A module that was silent at first and answers now has just been switched on or restarted.
+Finding PowerUp()
+{
+    return {"powerup", "the module did not answer the first reads and answers now: it has just powered up or restarted",
+            "for 2 s after power-up it takes a write to 复位通信参数, which returns it to 9600 8 N 1, station 1; "
+            "run doctor again for the line's health"};
+}
+
 void SettingsFindings(const DoctorReport& report, const DoctorPlan& plan, std::vector<Finding>& findings)
 {
     if (!report.answeredLine)
@@ -39,7 +47,9 @@ void SettingsFindings(const DoctorReport& report, const DoctorPlan& plan, std::v
     const Line& found = *report.answeredLine;
     const std::uint8_t station = report.answeredStation.value_or(plan.station);
     const bool sameLine = found.baud == plan.line.baud && found.parity == plan.line.parity;
-    if (sameLine && station != plan.station) {
+    if (sameLine && station == plan.station) {
+        findings.push_back(PowerUp());
+    } else if (sameLine) {
         findings.push_back({"station",
                             "the module answers station " + std::to_string(station) + ", not station "
                                 + std::to_string(plan.station),
@@ -88,6 +98,8 @@ std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan
                             "check the module's power, swap the A and B wires, and check that the COM number "
                             "names the adapter the module hangs on (vk35ctl ports)"});
     SettingsFindings(report, plan, findings);
+    if (h.replies > 0 && h.leadingSilences > 0)
+        findings.push_back(PowerUp());
     if (h.echoes > 0)
         findings.push_back({"echo",
                             "the adapter echoes what it sends: " + Share(h.echoes, h.probes)
@@ -108,13 +120,15 @@ std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan
                                 + " replies had the right length and a wrong CRC",
                             "fit a 120 Ω terminator at both ends of the bus, use shielded twisted pair with the "
                             "shield grounded at one end, keep it away from power cables, or lower the rate"});
-    if (h.replies > 0 && h.silences > 0)
-        findings.push_back({"dropouts", Share(h.silences, h.probes) + " reads had no reply while others did",
+    if (const int dropouts = h.silences - h.leadingSilences; h.replies > 0 && dropouts > 0)
+        findings.push_back({"dropouts", Share(dropouts, h.probes) + " reads had no reply while others did",
                             "look for a loose wire or connector; a master whose time-out is short will "
                             "report these as failures"});
-    if (const auto times = Summarize(h.responseMs); times && times->median - h.wireMs > SlowExcessMs)
+    // The fastest reply, not the median: a busy computer delays some replies, a slow adapter
+    // or module delays every one.
+    if (const auto times = Summarize(h.responseMs); times && times->min - h.wireMs > SlowExcessMs)
         findings.push_back({"slow",
-                            "slow replies: the median reply took " + Ms(times->median) + " against "
+                            "slow replies: even the fastest reply took " + Ms(times->min) + " against "
                                 + Ms(h.wireMs) + " on the wire",
                             "a USB adapter's latency timer (set it to 1 ms) or a slow module; give the master "
                             "a time-out of at least " + Ms(times->max * 2)});

@@ -89,7 +89,10 @@ void Tally(HealthTally& health, const ProbeReply& probe, const Heard& heard)
     health.echoes += probe.echoed ? 1 : 0;
     switch (probe.shape) {
     case ProbeShape::Silence:
-    case ProbeShape::EchoOnly: ++health.silences; break;
+    case ProbeShape::EchoOnly:
+        ++health.silences;
+        health.leadingSilences += health.replies == 0 ? 1 : 0;
+        break;
     case ProbeShape::Reply:
         ++health.replies;
         health.responseMs.push_back(Milliseconds(heard.lastByteAfter));

@@ -68,7 +68,8 @@ void BusPlayer::Run()
             if (!Play(request) || !Pause(gap + Turnaround + m_faults.Options().latency))
                 return;
             const SimTime now = SteadyNow();
-            if (const auto reply = m_faults.Deliver(request, m_module.Serve(request, now), now))
+            const auto answer = m_faults.Booting(now) ? std::nullopt : m_module.Serve(request, now);
+            if (const auto reply = m_faults.Deliver(request, answer, now))
                 if (!Play(*reply))
                     return;
             if (!Pause(gap))

@@ -19,7 +19,7 @@ ModuleSetup SecondSetup(ModuleSetup setup)
 }  // namespace
 
 LineFaults::LineFaults(const FaultOptions& options, const ModuleSetup& setup, SimTime powerUp)
-    : m_options(options), m_random(options.seed)
+    : m_options(options), m_powerUp(powerUp), m_random(options.seed)
 {
     if (options.clash)
         m_second.emplace(SecondSetup(setup), powerUp);
@@ -28,6 +28,8 @@ LineFaults::LineFaults(const FaultOptions& options, const ModuleSetup& setup, Si
 std::optional<Module1::Bytes> LineFaults::Deliver(const Module1::Bytes& request, std::optional<Module1::Bytes> reply,
                                                   SimTime now)
 {
+    if (Booting(now))
+        return std::nullopt;
     if (m_second) {
         const auto second = m_second->Serve(request, now);
         if (reply && second)

@@ -16,15 +16,20 @@ struct FaultOptions {
     unsigned seed = 1;                       // the noise's own sequence, the same for the same seed
     std::chrono::milliseconds latency{0};    // added before every reply
     bool clash = false;                      // a second module at the same station answers too
+    std::chrono::milliseconds boot{0};       // silent this long after the start, as while powering up
 };
 
 // The replies as the line delivers them: noise flips a bit, and with a clash the second
 // module's reply starts halfway through the first one's, the two overlapping on the wire.
 class LineFaults {
 public:
+    // `powerUp` is when the module has come up and starts to answer.
     LineFaults(const FaultOptions& options, const ModuleSetup& setup, SimTime powerUp);
 
     const FaultOptions& Options() const { return m_options; }
+
+    // Still powering up at `now`: nothing is answered yet.
+    bool Booting(SimTime now) const { return now < m_powerUp; }
 
     // What reaches the line for this request, given the first module's reply.
     std::optional<Module1::Bytes> Deliver(const Module1::Bytes& request, std::optional<Module1::Bytes> reply,
@@ -34,6 +39,7 @@ private:
     void MaybeFlipBit(Module1::Bytes& reply);
 
     FaultOptions m_options;
+    SimTime m_powerUp;
     std::optional<Module> m_second;
     std::mt19937 m_random;
 };

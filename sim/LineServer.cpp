@@ -111,8 +111,12 @@ void LineServer::Answer(const Module1::Bytes& request)
         Log("rx", request, "(the line is not at the module's baud rate: no reply)");
         return;
     }
-    Log("rx", request);
     const SimTime now = SteadyNow();
+    if (m_faults.Booting(now)) {
+        Log("rx", request, "(still powering up: no reply)");
+        return;
+    }
+    Log("rx", request);
     if (const auto reply = m_faults.Deliver(request, m_module.Serve(request, now), now))
         Send(*reply, line, m_faults.Options().latency);
 }

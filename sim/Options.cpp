@@ -10,7 +10,7 @@ namespace Vk35Sim {
 
 namespace {
 
-constexpr int MostLatencyMs = 10000;
+constexpr int MostDelayMs = 10000;
 
 template <typename Number>
 std::optional<Number> WholeNumber(std::string_view text)
@@ -94,11 +94,11 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
         if (!seed)
             return false;
         options.faults.seed = *seed;
-    } else if (name == "--latency") {
+    } else if (name == "--latency" || name == "--boot") {
         const auto ms = WholeNumber<int>(value);
-        if (!ms || *ms < 0 || *ms > MostLatencyMs)
+        if (!ms || *ms < 0 || *ms > MostDelayMs)
             return false;
-        options.faults.latency = std::chrono::milliseconds(*ms);
+        (name == "--boot" ? options.faults.boot : options.faults.latency) = std::chrono::milliseconds(*ms);
     } else if (name == "--input") {
         const auto input = FixedInput(value);
         if (!input)
@@ -113,7 +113,7 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
 bool TakesValue(std::string_view name)
 {
     return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
-           || name == "--input" || name == "--noise" || name == "--seed" || name == "--latency";
+           || name == "--input" || name == "--noise" || name == "--seed" || name == "--latency" || name == "--boot";
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ std::string Synopsis()
 {
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
            "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-pacing] [--quiet]\n"
-           "                [--echo] [--noise P [--seed N]] [--latency MS] [--clash] [--bus]\n";
+           "                [--echo] [--noise P [--seed N]] [--latency MS] [--clash] [--boot MS] [--bus]\n";
 }
 
 std::string HelpText()
@@ -186,6 +186,8 @@ std::string HelpText()
              "                    slow module or a USB adapter's latency timer does\n"
              "  --clash           a second module at the same station answers too; its reply\n"
              "                    starts halfway through the first one's and the two overlap\n"
+             "  --boot MS         answer nothing for MS milliseconds (0 to 10000), as a module\n"
+             "                    that is powering up; its 2 s reset window starts after them\n"
              "  --bus             play a master polling the module at full speed instead of\n"
              "                    answering one: every read and set of the window's buttons (for\n"
              "                    CH1), then a read at the next station, which nobody answers,\n"

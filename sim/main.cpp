@@ -32,7 +32,7 @@ int Serve(Vk35Sim::Options options)
     std::fflush(stdout);
 
     options.module.randomId = RandomId();
-    const Vk35Sim::SimTime powerUp = Vk35Sim::SteadyNow();
+    const Vk35Sim::SimTime powerUp = Vk35Sim::SteadyNow() + options.faults.boot;
     Vk35Sim::Module module(options.module, powerUp);
     Vk35Sim::LineFaults faults(options.faults, options.module, powerUp);
     if (options.bus)

@@ -122,6 +122,17 @@ TEST_F(Pairing, AWriteEchoHeardWithoutItsRequestDoesNotPutLaterExchangesOutOfSte
     EXPECT_EQ(events[2].meaning, "读 站地址设置 → 1");
 }
 
+TEST_F(Pairing, AReplyWhoseStationBitTheLineFlippedIsStillTheReplyWithAWrongCrc)
+{
+    Module1::Bytes flipped = StationReply;
+    flipped[0] ^= 0x10;
+    const auto events = Hear({ReadStation, flipped, ReadStation, StationReply});
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].heard, Heard::WrongCrc);
+    EXPECT_EQ(events[0].meaning, "读 站地址设置 → CRC 错误");
+    EXPECT_EQ(events[1].heard, Heard::Answered);
+}
+
 TEST_F(Pairing, ARequestWaitsNoLongerThanTheReplyWindow)
 {
     pairing.Hear({ReadStation, ReadStation.size(), {}}, now);

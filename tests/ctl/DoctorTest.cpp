@@ -40,6 +40,8 @@ private slots:
                               << QStringList{"the module answers at 19200 8 N 1", "use --baud 19200 --parity none --address 1"} << "no_reply";
         QTest::newRow("station") << QStringList{"--address", "7"} << QStringList{} << 1 << QStringList{"station"}
                                  << QStringList{"use --address 7"} << "no_reply";
+        QTest::newRow("power-up") << QStringList{"--boot", "1500"} << QStringList{} << 1 << QStringList{"powerup"}
+                                  << QStringList{"it has just powered up", "复位通信参数"} << "no_reply";
         QTest::newRow("channels") << QStringList{"--input", "CH3=open", "--input", "CH6=over"} << QStringList{} << 1
                                   << QStringList{"channel", "channel"} << QStringList{"CH3 reports 开路 (4~20mA)", "wiring on CH3: the loop is open", "CH6 reports 短路 (4~20mA)"}
                                   << "replies";
