@@ -156,10 +156,9 @@ void Search(RawLine& port, const DoctorPlan& plan, DoctorReport& report)
         if (const auto station = ReadBlock(port, AnyStation, Reg::StationAddress, 1, SearchReplyWait, 1)) {
             report.answeredLine = line;
             report.answeredStation = static_cast<std::uint8_t>(station->front());
-            break;
+            return;
         }
     }
-    OpenPort(port, plan.device, plan.line, RawLine::Access::Talk);
 }
 
 std::string AnalogTypeName(std::uint16_t code)
