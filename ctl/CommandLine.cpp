@@ -158,6 +158,42 @@ const std::vector<CommandEntry>& Commands()
          "  --csv FILE          also append each reading to FILE, with its ISO 8601 time\n"
          "  --count N           stop after N readings (default: until interrupted)\n"
          "  --max-failures N    stop after N failed readings in a row (default 10)\n"},
+        {"doctor", 1, 1, WithLineOptions({{"--json", Takes::Flag}, {"--reads", Takes::Value}}),
+         "Usage: vk35ctl doctor COMn [--reads N] [--json] [line options]\n"
+         "\n"
+         "Probes the line and the module and says what is wrong, the most likely cause first,\n"
+         "with a hint for each finding:\n"
+         "  - replies, missing replies, wrong CRCs and exceptions over N reads of the station\n"
+         "    address, and the reply time (min, median, 99th percentile, max) beside the wire time\n"
+         "  - an adapter that echoes what it sends (the echo is taken off, and the probes go on)\n"
+         "  - silence at the given settings: the other rates and parities are tried, station 0\n"
+         "    first, and the settings where the module answers are named\n"
+         "  - two modules answering one station, line noise, slow replies\n"
+         "  - channels the module reports as 开路, 超限, 短路 or 错误\n"
+         "\n"
+         "  --reads N  reads in the health series (default 50)\n"
+         "  --json     print the figures and findings as JSON\n"
+         "\n"
+         "Exit status 0 when healthy, 1 when a finding needs action, 3 when nothing answers.\n"},
+        {"listen", 1, 1,
+         WithLineOptions({{"--json", Takes::Flag}, {"--raw", Takes::Flag}, {"--csv", Takes::Value},
+                          {"--count", Takes::Value}}),
+         "Usage: vk35ctl listen COMn [--json] [--raw] [--csv FILE] [--count N] [line options]\n"
+         "\n"
+         "Follows a bus that another master drives, and never transmits: the port is opened\n"
+         "read-only. Frames are cut at the silence of 3.5 characters at the given rate, each\n"
+         "request is paired with its reply, and every exchange is printed as one line with its\n"
+         "time and station, in the module's terms:\n"
+         "  12:00:01.250 站1 读 CH3 模拟量输入类型 → 4~20mA\n"
+         "A reply with a wrong CRC, a request without a reply (超时), registers the module does\n"
+         "not have (plain Modbus) and bytes that are no frame (hex) are told as such.\n"
+         "\n"
+         "  --json      one JSON object a line\n"
+         "  --raw       add the frames in hex\n"
+         "  --csv FILE  also append each exchange to FILE\n"
+         "  --count N   stop after N lines (default: until interrupted)\n"
+         "\n"
+         "The line options name the bus's settings; --address is not used.\n"},
     };
     return commands;
 }
@@ -251,6 +287,11 @@ std::string CheckValue(std::string_view name, std::string_view value)
         const auto count = Parsed<long>(value);
         if (!count || *count < 1)
             return "--max-failures takes a number of failed readings, 1 or more";
+    }
+    if (name == "--reads") {
+        const auto reads = Parsed<int>(value);
+        if (!reads || *reads < 1 || *reads > 10000)
+            return "--reads takes a number of reads, 1 to 10000";
     }
     return {};
 }
@@ -351,6 +392,8 @@ std::string HelpText(std::string_view command)
            "  apply COMn FILE           write a saved configuration to a module\n"
            "  diff A B                  compare two configurations (files or modules)\n"
            "  watch COMn                read the channels again and again, to CSV\n"
+           "  doctor COMn               say why a line or a module misbehaves\n"
+           "  listen COMn               follow a bus another master drives, in the module's terms\n"
            "\n"
            "vk35ctl COMMAND --help tells more.\n"
            "\n"

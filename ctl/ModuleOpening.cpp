@@ -1,6 +1,6 @@
 #include "ModuleOpening.h"
 
-#include "PortMap.h"
+#include "PortDevice.h"
 
 #include <optional>
 
@@ -10,13 +10,10 @@ namespace {
 
 std::optional<ModuleAddress> AddressOf(const std::string& portText, const Invocation& run, Context& context)
 {
-    const int port = PortNumber(portText).value_or(0);
-    const QString device = PortMap::Device(port);
-    if (device.isEmpty()) {
-        context.err << "vk35ctl: COM" << port << " names no device (vk35ctl ports lists those that do)\n";
+    const auto device = PortDevice(portText, context);
+    if (!device)
         return std::nullopt;
-    }
-    return ModuleAddress{port, device.toStdString(), run.line, run.station};
+    return ModuleAddress{PortNumber(portText).value_or(0), *device, run.line, run.station};
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ constexpr auto Turnaround = std::chrono::milliseconds(3);
 
 }  // namespace
 
-LineServer::LineServer(Module& module, PseudoTerminal& terminal, const StopSignals& stop, ServeOptions options)
-    : m_module(module), m_terminal(terminal), m_stop(stop), m_options(options)
+LineServer::LineServer(Module& module, LineFaults& faults, PseudoTerminal& terminal, const StopSignals& stop,
+                       ServeOptions options)
+    : m_module(module), m_faults(faults), m_terminal(terminal), m_stop(stop), m_options(options)
 {
 }
 
@@ -100,18 +101,30 @@ void LineServer::Answer(const Module1::Bytes& request)
 {
     // A restart or reset changes the settings only after its echo, which goes out with these.
     const LineSettings line = m_module.ActiveLine();
+    // The adapter's echo comes whatever the module makes of the request.
+    if (m_faults.Options().echo) {
+        m_terminal.Write(request);
+        Log("tx", request, "(echo)");
+    }
     const auto lineRate = m_terminal.LineRate();
     if (lineRate != BaudRate(line)) {
         Log("rx", request, "(the line is not at the module's baud rate: no reply)");
         return;
     }
+    const SimTime now = SteadyNow();
+    if (m_faults.Booting(now)) {
+        Log("rx", request, "(still powering up: no reply)");
+        return;
+    }
     Log("rx", request);
-    if (const auto reply = m_module.Serve(request, SteadyNow()))
-        Send(*reply, line);
+    if (const auto reply = m_faults.Deliver(request, m_module.Serve(request, now), now))
+        Send(*reply, line, m_faults.Options().latency);
 }
 
-void LineServer::Send(const Module1::Bytes& reply, const LineSettings& line)
+void LineServer::Send(const Module1::Bytes& reply, const LineSettings& line, Clock::duration delay)
 {
+    if (delay > Clock::duration::zero() && Wait(false, Clock::now() + delay) == Wake::Stop)
+        return;
     if (!m_options.pacing) {
         m_terminal.Write(reply);
         Log("tx", reply);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineFaults.h"
 #include "Module.h"
 #include "PseudoTerminal.h"
 #include "RequestBuffer.h"
@@ -19,7 +20,8 @@ struct ServeOptions {
 // only while the line runs at the module's rate, and sends each reply as a UART would.
 class LineServer {
 public:
-    LineServer(Module& module, PseudoTerminal& terminal, const StopSignals& stop, ServeOptions options);
+    LineServer(Module& module, LineFaults& faults, PseudoTerminal& terminal, const StopSignals& stop,
+               ServeOptions options);
 
     // Serves until a stop is requested.
     void Run();
@@ -32,10 +34,11 @@ private:
     Clock::time_point FrameEnd(const RequestBuffer& request, Clock::time_point first, Clock::time_point last) const;
     void EndFrame(RequestBuffer& request);
     void Answer(const Module1::Bytes& request);
-    void Send(const Module1::Bytes& reply, const LineSettings& line);
+    void Send(const Module1::Bytes& reply, const LineSettings& line, Clock::duration delay);
     void Log(const char* direction, const Module1::Bytes& frame, const char* note = "") const;
 
     Module& m_module;
+    LineFaults& m_faults;
     PseudoTerminal& m_terminal;
     const StopSignals& m_stop;
     ServeOptions m_options;

@@ -10,6 +10,8 @@ namespace Vk35Sim {
 
 namespace {
 
+constexpr int MostDelayMs = 10000;
+
 template <typename Number>
 std::optional<Number> WholeNumber(std::string_view text)
 {
@@ -98,6 +100,21 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
         if (!refusal)
             return false;
         options.module.blocks = *refusal;
+    } else if (name == "--noise") {
+        const auto share = WholeNumber<double>(value);
+        if (!share || !std::isfinite(*share) || *share < 0.0 || *share > 1.0)
+            return false;
+        options.faults.noise = *share;
+    } else if (name == "--seed") {
+        const auto seed = WholeNumber<unsigned>(value);
+        if (!seed)
+            return false;
+        options.faults.seed = *seed;
+    } else if (name == "--latency" || name == "--boot") {
+        const auto ms = WholeNumber<int>(value);
+        if (!ms || *ms < 0 || *ms > MostDelayMs)
+            return false;
+        (name == "--boot" ? options.faults.boot : options.faults.latency) = std::chrono::milliseconds(*ms);
     } else if (name == "--input") {
         const auto input = FixedInput(value);
         if (!input)
@@ -112,8 +129,8 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
 bool TakesValue(std::string_view name)
 {
     return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
-           || name == "--input"
-           || name == "--no-blocks";
+           || name == "--input" || name == "--no-blocks" || name == "--noise" || name == "--seed"
+           || name == "--latency" || name == "--boot";
 }
 
 // "300, 600, ..., 57600 or 115200"
@@ -139,6 +156,12 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             options.pacing = false;
         } else if (name == "--quiet") {
             options.quiet = true;
+        } else if (name == "--echo") {
+            options.faults.echo = true;
+        } else if (name == "--clash") {
+            options.faults.clash = true;
+        } else if (name == "--bus") {
+            options.bus = true;
         } else if (name == "--help") {
             options.help = true;
         } else if (!TakesValue(name)) {
@@ -156,7 +179,8 @@ std::string Synopsis()
 {
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
            "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-blocks 02|03|silent]\n"
-           "                [--no-pacing] [--quiet]\n";
+           "                [--no-pacing] [--quiet] [--echo] [--noise P [--seed N]] [--latency MS] [--clash]\n"
+           "                [--boot MS] [--bus]\n";
 }
 
 std::string HelpText()
@@ -186,6 +210,24 @@ std::string HelpText()
              "  --no-pacing       reply at once instead of at the pace of the line\n"
              "  --quiet           do not log requests and replies on standard error\n"
              "  --help            show this text\n"
+             "\n"
+             "Faults to order, for a tool that diagnoses a line:\n"
+             "  --echo            the line hands back each request before the reply, as an RS-485\n"
+             "                    adapter with its echo on does (whatever the module makes of it)\n"
+             "  --noise P         flip one bit in a share P (0 to 1) of the replies\n"
+             "  --seed N          the noise's sequence: the same seed flips the same replies\n"
+             "                    (default 1)\n"
+             "  --latency MS      hold every reply back MS milliseconds more (0 to 10000), as a\n"
+             "                    slow module or a USB adapter's latency timer does\n"
+             "  --clash           a second module at the same station answers too; its reply\n"
+             "                    starts halfway through the first one's and the two overlap\n"
+             "  --boot MS         answer nothing for MS milliseconds (0 to 10000), as a module\n"
+             "                    that is powering up; its 2 s reset window starts after them\n"
+             "  --bus             play a master polling the module at full speed instead of\n"
+             "                    answering one: every read and set of the window's buttons (for\n"
+             "                    CH1), then a read at the next station, which nobody answers,\n"
+             "                    round after round, each frame at its wire time with a frame's\n"
+             "                    silence between; for a listener. The faults apply to the replies.\n"
              "\n"
              "At power-up every channel is 4~20mA with limits 0 and 1000 tenths (0.0 to 100.0),\n"
              "calibration 0 and its input enabled; the sensor type is PT100, the temperature\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineFaults.h"
 #include "Module.h"
 
 #include <optional>
@@ -11,6 +12,8 @@ namespace Vk35Sim {
 
 struct Options {
     ModuleSetup module;
+    FaultOptions faults;
+    bool bus = false;
     std::string linkPath;
     bool pacing = true;
     bool quiet = false;

@@ -1,4 +1,6 @@
+#include "BusPlayer.h"
 #include "DeviceLink.h"
+#include "LineFaults.h"
 #include "LineServer.h"
 #include "Options.h"
 #include "PseudoTerminal.h"
@@ -30,8 +32,13 @@ int Serve(Vk35Sim::Options options)
     std::fflush(stdout);
 
     options.module.randomId = RandomId();
-    Vk35Sim::Module module(options.module, Vk35Sim::SteadyNow());
-    Vk35Sim::LineServer(module, terminal, stop, {options.pacing, !options.quiet}).Run();
+    const Vk35Sim::SimTime powerUp = Vk35Sim::SteadyNow() + options.faults.boot;
+    Vk35Sim::Module module(options.module, powerUp);
+    Vk35Sim::LineFaults faults(options.faults, options.module, powerUp);
+    if (options.bus)
+        Vk35Sim::BusPlayer(module, faults, terminal, stop, !options.quiet).Run();
+    else
+        Vk35Sim::LineServer(module, faults, terminal, stop, {options.pacing, !options.quiet}).Run();
     return 0;
 }
 

@@ -1,0 +1,105 @@
+#include "Commands.h"
+
+#include "Doctor.h"
+#include "ExitCodes.h"
+#include "PortDevice.h"
+#include "RawLine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr int DefaultReads = 50;
+
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorReport& report,
+               const std::vector<Finding>& findings, std::ostream& out)
+{
+    const HealthTally& h = report.health;
+    out << "vk35ctl doctor " << port << " (" << plan.device << ") at " << DescribeLine(plan.line) << ", station "
+        << int{plan.station} << "\n"
+        << "Reads of 站地址设置: " << h.probes << " sent, " << h.replies << " replies, " << h.silences
+        << " without reply, " << h.wrongCrc << " wrong CRC, " << h.exceptions << " exceptions, "
+        << h.garbled + h.doubles << " garbled, " << h.echoes << " echoed\n";
+    if (const auto times = Summarize(h.responseMs))
+        out << "Reply time: min " << Fixed(times->min) << " ms, median " << Fixed(times->median) << " ms, 99th "
+            << Fixed(times->p99) << " ms, max " << Fixed(times->max) << " ms; wire time " << Fixed(h.wireMs)
+            << " ms (median " << Fixed(times->median / h.wireMs) << "x)\n";
+    if (findings.empty()) {
+        out << "No findings: the line is healthy.\n";
+        return;
+    }
+    out << "Findings, the most likely cause first:\n";
+    for (std::size_t i = 0; i < findings.size(); ++i)
+        out << i + 1 << ". " << findings[i].finding << "\n   -> " << findings[i].hint << "\n";
+}
+
+void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorReport& report,
+               const std::vector<Finding>& findings, std::ostream& out)
+{
+    const HealthTally& h = report.health;
+    QJsonObject health{{"reads", h.probes},       {"replies", h.replies},       {"no_reply", h.silences},
+                       {"wrong_crc", h.wrongCrc}, {"exceptions", h.exceptions}, {"garbled", h.garbled + h.doubles},
+                       {"echoed", h.echoes},      {"wire_ms", h.wireMs}};
+    if (const auto times = Summarize(h.responseMs))
+        health["reply_ms"] = QJsonObject{
+            {"min", times->min}, {"median", times->median}, {"p99", times->p99}, {"max", times->max}};
+    QJsonArray list;
+    for (const Finding& finding : findings)
+        list.append(QJsonObject{{"id", Text(finding.id)}, {"finding", Text(finding.finding)}, {"hint", Text(finding.hint)}});
+    const QJsonObject json{{"port", Text(port)},
+                           {"device", Text(plan.device)},
+                           {"line", Text(DescribeLine(plan.line))},
+                           {"station", plan.station},
+                           {"health", health},
+                           {"findings", list}};
+    out << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace
+
+int RunDoctor(const Invocation& run, Context& context)
+{
+    const auto device = PortDevice(run.operands[0], context);
+    if (!device)
+        return ExitCode::Communication;
+    const auto lock = LockPort(run.operands[0], *device, context);
+    if (!lock)
+        return ExitCode::Communication;
+    const int reads = run.Has("--reads") ? static_cast<int>(*WholeNumberOf(run.Value("--reads"))) : DefaultReads;
+    DoctorPlan plan{*device, run.line, run.station, reads};
+    RawLine port;
+    if (const std::string why = port.Open(plan.device, plan.line, RawLine::Access::Talk); !why.empty()) {
+        context.err << "vk35ctl: cannot open " << run.operands[0] << " (" << plan.device << ") at "
+                    << DescribeLine(plan.line) << ": " << why << "\n";
+        return ExitCode::Communication;
+    }
+    const DoctorReport report = Examine(port, plan);
+    const std::vector<Finding> findings = Findings(report, plan);
+    if (run.Has("--json"))
+        PrintJson(plan, run.operands[0], report, findings, context.out);
+    else
+        PrintText(plan, run.operands[0], report, findings, context.out);
+    if (NothingAnswers(report) || !report.portError.empty())
+        return ExitCode::Communication;
+    return findings.empty() ? ExitCode::Done : ExitCode::Differs;
+}
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,180 @@
+#include "Commands.h"
+
+#include "BusPairing.h"
+#include "LineTiming.h"
+#include "ExitCodes.h"
+#include "FrameCutter.h"
+#include "PortDevice.h"
+#include "RawLine.h"
+#include "Table.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace Vk35Ctl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A master that waits longer than this for a reply has given up on it.
+constexpr auto ReplyWindow = 1000ms;
+// The longest sleep: a stop request is noticed within it.
+constexpr auto LongestWait = 200ms;
+
+std::atomic<bool> stopRequested{false};
+
+void RequestStop(int)
+{
+    stopRequested = true;
+}
+
+// Ends the loop at SIGINT or SIGTERM: a blocked poll returns, since the handlers do not restart it.
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+QDateTime LocalTime(std::chrono::system_clock::time_point time)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+std::string Hex(const Module1::Bytes& bytes)
+{
+    return Module1::BytesToHexText(bytes);
+}
+
+class Log {
+public:
+    Log(const Invocation& run, Context& context) : m_run(run), m_out(context.out) {}
+
+    std::string OpenCsv(const std::string& path)
+    {
+        m_csv.setFileName(QString::fromStdString(path));
+        const bool fresh = !m_csv.exists() || m_csv.size() == 0;
+        if (!m_csv.open(QIODevice::Append | QIODevice::Text))
+            return m_csv.errorString().toStdString();
+        if (fresh)
+            m_csv.write((CsvLine({"time", "station", "kind", "meaning", "request", "reply"}) + "\n").c_str());
+        return {};
+    }
+
+    void Write(const BusEvent& event)
+    {
+        const QDateTime time = LocalTime(event.time);
+        const std::string station = event.station ? std::to_string(*event.station) : std::string();
+        if (m_run.Has("--json")) {
+            QJsonObject json{{"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs)},
+                             {"kind", QString::fromUtf8(HeardName(event.heard).data())},
+                             {"meaning", QString::fromStdString(event.meaning)},
+                             {"request", QString::fromStdString(Hex(event.request))},
+                             {"reply", QString::fromStdString(Hex(event.reply))}};
+            if (event.station)
+                json["station"] = *event.station;
+            m_out << QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() << std::endl;
+        } else {
+            std::string line = time.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() + " ";
+            if (event.station)
+                line += "站" + station + " ";
+            line += event.meaning;
+            if (m_run.Has("--raw"))
+                line += "  [" + Hex(event.request) + (event.request.empty() ? "" : " | ") + Hex(event.reply) + "]";
+            m_out << line << std::endl;
+        }
+        if (m_csv.isOpen()) {
+            const std::string iso = time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
+            m_csv.write((CsvLine({iso, station, std::string(HeardName(event.heard)), event.meaning, Hex(event.request),
+                                  Hex(event.reply)})
+                         + "\n")
+                            .c_str());
+            m_csv.flush();
+        }
+    }
+
+private:
+    const Invocation& m_run;
+    std::ostream& m_out;
+    QFile m_csv;
+};
+
+}  // namespace
+
+int RunListen(const Invocation& run, Context& context)
+{
+    const long count = run.Has("--count") ? *WholeNumberOf(run.Value("--count")) : 0;
+    const auto device = PortDevice(run.operands[0], context);
+    if (!device)
+        return ExitCode::Communication;
+    // A second reader on a tty takes bytes from the first: the port is this program's alone.
+    const auto lock = LockPort(run.operands[0], *device, context);
+    if (!lock)
+        return ExitCode::Communication;
+    Log log(run, context);
+    if (run.Has("--csv"))
+        if (const std::string why = log.OpenCsv(run.Value("--csv")); !why.empty()) {
+            context.err << "vk35ctl: cannot write " << run.Value("--csv") << ": " << why << "\n";
+            return ExitCode::Usage;
+        }
+    RawLine port;
+    if (const std::string why = port.Open(*device, run.line, RawLine::Access::Listen); !why.empty()) {
+        context.err << "vk35ctl: cannot open " << run.operands[0] << " (" << *device << ") at "
+                    << DescribeLine(run.line) << ": " << why << "\n";
+        return ExitCode::Communication;
+    }
+    CatchStopSignals();
+
+    FrameCutter cutter(RtuLine::FrameGap(FramingOf(run.line)));
+    BusPairing pairing(ReplyWindow);
+    long told = 0;
+    bool hungUp = false;
+    Module1::Bytes chunk;
+    const auto pass = [&](bool finish) {
+        if (finish)
+            cutter.Finish();
+        for (const HeardFrame& frame : cutter.Take())
+            pairing.Hear(frame, Clock::now());
+        if (finish)
+            pairing.Finish();
+        for (const BusEvent& event : pairing.Take()) {
+            if (count && told == count)
+                break;
+            log.Write(event);
+            ++told;
+        }
+    };
+    while (!stopRequested && !hungUp && !(count && told >= count)) {
+        auto wait = std::chrono::duration_cast<Clock::duration>(LongestWait);
+        if (const auto deadline = cutter.Deadline())
+            wait = std::clamp<Clock::duration>(*deadline - Clock::now(), Clock::duration::zero(), wait);
+        chunk.clear();
+        const RawLine::Wait heard = port.ReadSome(chunk, FrameCutter::Capacity, wait);
+        const auto now = Clock::now();
+        if (heard == RawLine::Wait::Bytes)
+            cutter.Feed(chunk.data(), chunk.size(), now, std::chrono::system_clock::now());
+        hungUp = heard == RawLine::Wait::Failed;
+        cutter.Settle(now);
+        pairing.Settle(now);
+        pass(false);
+    }
+    pass(true);
+    if (hungUp) {
+        context.err << "vk35ctl: " << run.operands[0] << " (" << *device << ") hung up\n";
+        return ExitCode::Communication;
+    }
+    return ExitCode::Done;
+}
+
+}  // namespace Vk35Ctl

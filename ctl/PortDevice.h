@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Commands.h"
+#include "PortLock.h"
+
+#include <memory>
+
+#include <optional>
+#include <string>
+
+namespace Vk35Ctl {
+
+// The device behind a COMn operand, by the window's port map; nothing, with the reason on
+// the error stream, when the number names none.
+std::optional<std::string> PortDevice(const std::string& portText, Context& context);
+
+// Holds the lock the window and every vk35ctl take on a port, for as long as it lives; nothing,
+// with the reason on the error stream, when another program holds the port.
+std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context);
+
+}  // namespace Vk35Ctl
