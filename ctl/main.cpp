@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     const std::map<std::string, int (*)(const Vk35Ctl::Invocation&, Vk35Ctl::Context&)> commands{
         {"ports", Vk35Ctl::RunPorts}, {"scan", Vk35Ctl::RunScan},   {"read", Vk35Ctl::RunRead},
         {"save", Vk35Ctl::RunSave},   {"apply", Vk35Ctl::RunApply}, {"diff", Vk35Ctl::RunDiff},
-        {"watch", Vk35Ctl::RunWatch},
+        {"watch", Vk35Ctl::RunWatch}, {"commission", Vk35Ctl::RunCommission}, {"report", Vk35Ctl::RunReport},
     };
     return commands.at(run.command)(run, context);
 }

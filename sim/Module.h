@@ -19,6 +19,9 @@ struct ModuleSetup {
     std::int16_t temperatureTenths = 250;
     // A channel without a fixed input drifts (DriftingInput).
     std::array<std::optional<ChannelInput>, Registers::ChannelCount> fixedInputs{};
+    // A module whose firmware echoes the restart code and goes on as before, so a tool's
+    // recovery from a module that stays at its old settings can be tried.
+    bool ignoresRestart = false;
 };
 
 // One channel's configuration registers, each as last written.

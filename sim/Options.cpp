@@ -108,6 +108,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
         const std::string_view name = args[i];
         if (name == "--no-pacing") {
             options.pacing = false;
+        } else if (name == "--no-restart") {
+            options.module.ignoresRestart = true;
         } else if (name == "--quiet") {
             options.quiet = true;
         } else if (name == "--help") {
@@ -126,7 +128,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
 std::string Synopsis()
 {
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
-           "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-pacing] [--quiet]\n";
+           "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-restart]\n"
+           "                [--no-pacing] [--quiet]\n";
 }
 
 std::string HelpText()
@@ -148,6 +151,8 @@ std::string HelpText()
              "  --link PATH       also make PATH a symbolic link to the device; removed at the end\n"
              "  --input CHn=V     fix channel n (1 to 8) at V: a fraction 0 to 1 of its span, open\n"
              "                    (open circuit) or over (over range); may be repeated\n"
+             "  --no-restart      echo a restart but go on at the old settings, as a module\n"
+             "                    whose restart failed\n"
              "  --no-pacing       reply at once instead of at the pace of the line\n"
              "  --quiet           do not log requests and replies on standard error\n"
              "  --help            show this text\n"
