@@ -149,7 +149,7 @@ void PrintResult(const QJsonObject& record, const WrittenRecord& written, const 
 // Commissions the module at `address`; the exit status it earns.
 int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, Run& run, Context& context)
 {
-    StoppableMaster master(context.newMaster());
+    StoppableMaster master(context.newMaster(), StopRequested);
     ModuleLink link(master, address);
     ModuleProgress progress(context.err, run.portText + " station " + std::to_string(address.station));
     if (const std::string why = link.Open(); !why.empty()) {

@@ -31,12 +31,10 @@ bool StopRequested()
     return stopRequested != 0;
 }
 
-void RequestStop()
+StoppableMaster::StoppableMaster(std::unique_ptr<ModbusMaster> inner, std::function<bool()> stopRequested)
+    : m_inner(std::move(inner)), m_stopRequested(std::move(stopRequested))
 {
-    stopRequested = 1;
 }
-
-StoppableMaster::StoppableMaster(std::unique_ptr<ModbusMaster> inner) : m_inner(std::move(inner)) {}
 
 std::string StoppableMaster::Open(const std::string& device, const Line& line)
 {
@@ -58,7 +56,7 @@ Outcome StoppableMaster::Read(std::uint8_t station, std::uint8_t function, std::
 
 Outcome StoppableMaster::Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value)
 {
-    m_halted = m_halted || StopRequested();
+    m_halted = m_halted || m_stopRequested();
     if (m_halted)
         return {Failure::PortLost};
     return m_inner->Write(station, reg, value);

@@ -2,6 +2,7 @@
 
 #include "ModbusMaster.h"
 
+#include <functional>
 #include <memory>
 
 namespace Vk35Ctl {
@@ -10,15 +11,13 @@ namespace Vk35Ctl {
 // end in the middle of an exchange. A second signal is taken the same way.
 void CatchStopSignals();
 bool StopRequested();
-// For tests and for a command that asks for a stop itself.
-void RequestStop();
 
 // A master that, once a stop is requested, writes nothing more: the write under way and
 // its read-back finish, the next write is refused as a lost port, and every exchange after
 // it too, so a transfer in progress ends after the register being written.
 class StoppableMaster : public ModbusMaster {
 public:
-    explicit StoppableMaster(std::unique_ptr<ModbusMaster> inner);
+    StoppableMaster(std::unique_ptr<ModbusMaster> inner, std::function<bool()> stopRequested);
 
     std::string Open(const std::string& device, const Line& line) override;
     void Close() override;
@@ -26,11 +25,9 @@ public:
                  std::vector<std::uint16_t>& values) override;
     Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
 
-    // True once a write was held back.
-    bool Halted() const { return m_halted; }
-
 private:
     std::unique_ptr<ModbusMaster> m_inner;
+    std::function<bool()> m_stopRequested;
     bool m_halted = false;
 };
 
