@@ -149,7 +149,7 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
         outcome.problems.push_back("the configuration could not be read: " + link.LastError());
         return outcome;
     }
-    progress.step("read", "configuration found, ID " + std::to_string(*outcome.before->id));
+    progress.step("read", "the configuration it holds, " + std::to_string(outcome.before->values.size()) + " registers");
     if (stop()) {
         outcome.stopped = true;
         return outcome;

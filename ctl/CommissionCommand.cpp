@@ -94,6 +94,8 @@ public:
     {
     }
 
+    void Rename(std::string label) { m_label = std::move(label); }
+
     void Step(const std::string& step, const std::string& text)
     {
         char head[64];
@@ -147,11 +149,11 @@ void PrintResult(const QJsonObject& record, const WrittenRecord& written, const 
 }
 
 // Commissions the module at `address`; the exit status it earns.
-int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, Run& run, Context& context)
+int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, Run& run,
+                     ModuleProgress& progress, Context& context)
 {
     StoppableMaster master(context.newMaster(), StopRequested);
     ModuleLink link(master, address);
-    ModuleProgress progress(context.err, run.portText + " station " + std::to_string(address.station));
     if (const std::string why = link.Open(); !why.empty()) {
         context.err << "vk35ctl: " << why << "\n";
         return ExitCode::Communication;
@@ -159,8 +161,9 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
     CommissionRequest request = run.request;
     request.wanted = run.templateConfig;
     SetStation(request.wanted, station.value_or(address.station));
-    progress.Step("start", "station " + std::to_string(request.wanted.ValueOf(RegisterMap::Register::StationAddress))
-                               + " from the template");
+    progress.Step("start", "to become station "
+                               + std::to_string(request.wanted.ValueOf(RegisterMap::Register::StationAddress)) + " at "
+                               + DescribeLine(*LineOf(request.wanted)));
 
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const CommissionOutcome outcome = Commission(
@@ -225,7 +228,8 @@ int RunBench(Run& run, Context& context)
     bool any = false;
     do {
         const SearchPlan plan{{run.port.port}, LikelyRatesFirst(run.templateConfig), {}, run.port.line};
-        context.err << run.portText << "  find     looking for a module at every rate\n";
+        ModuleProgress progress(context.err, run.portText);
+        progress.Step("find", "looking for a module at every rate");
         const SearchResult found = SearchPorts(
             plan, [&](int) { return run.port.device; }, context.newMaster);
         if (StopRequested())
@@ -248,9 +252,10 @@ int RunBench(Run& run, Context& context)
         ModuleAddress address = run.port;
         address.line.baud = module.baud;
         address.station = module.station;
-        context.err << run.portText << "  found    ID " << module.id << " at " << DescribeLine(address.line)
-                    << ", station " << int{module.station} << "\n";
-        status = Worse(status, CommissionModule(address, static_cast<std::uint8_t>(next++), run, context));
+        progress.Step("found", "ID " + std::to_string(module.id) + " at " + DescribeLine(address.line) + ", station "
+                                   + std::to_string(module.station));
+        progress.Rename(run.portText + " ID " + std::to_string(module.id));
+        status = Worse(status, CommissionModule(address, static_cast<std::uint8_t>(next++), run, progress, context));
         any = true;
     } while (run.batch && !StopRequested() && NextModuleWanted(context));
     if (!any && status == ExitCode::Done)
@@ -267,7 +272,8 @@ int RunBus(Run& run, const std::vector<int>& stations, std::optional<int> renumb
         std::optional<std::uint8_t> station;
         if (renumber)
             station = static_cast<std::uint8_t>(*renumber + static_cast<int>(i));
-        status = Worse(status, CommissionModule(address, station, run, context));
+        ModuleProgress progress(context.err, run.portText + " station " + std::to_string(stations[i]));
+        status = Worse(status, CommissionModule(address, station, run, progress, context));
     }
     return status;
 }
