@@ -271,6 +271,8 @@ std::string CheckOperands(const Invocation& run)
         return "report needs -o FILE or --json";
     if (run.command == "commission" && run.Has("--renumber") && !run.Has("--stations"))
         return "commission: --renumber is for a bus (--stations); on the bench use --station";
+    if (run.command == "commission" && run.Has("--station") && run.Has("--stations"))
+        return "commission: --station is for the bench; on a bus (--stations) use --renumber";
     if (run.command != "diff" && run.command != "report" && !run.operands.empty() && !portOperand(run.operands[0]))
         return run.command + ": the module is named COM1 to COM100, not " + run.operands[0];
     return {};
