@@ -70,6 +70,15 @@ std::vector<unsigned> LikelyRatesFirst(const ModuleConfig& cabinet)
     return rates;
 }
 
+bool WritesCommunication(const std::vector<std::string>& written)
+{
+    return std::any_of(written.begin(), written.end(), [](const std::string& change) {
+        return std::any_of(ConfigFields().begin(), ConfigFields().end(), [&](const ConfigField& field) {
+            return field.communication && change.rfind(field.name + ": ", 0) == 0;
+        });
+    });
+}
+
 // The stations that DIR's table gives to other modules that passed.
 std::set<int> StationsTaken(const QString& records, std::uint16_t id)
 {
@@ -179,8 +188,12 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
     if (outcome.stopped) {
         context.err << "vk35ctl: stopped; written and read back before the stop: " << outcome.written.size()
                     << (outcome.written.empty() ? "" : " (listed above)") << "; nothing after that was written\n";
-        if (DescribeAddress(outcome.foundAt) != DescribeAddress(outcome.endedAt))
-            context.err << "vk35ctl: the module may now run at " << DescribeLine(outcome.endedAt.line) << ", station "
+        if (master.Halted() && WritesCommunication(outcome.written))
+            context.err << "vk35ctl: the module was not restarted: it still runs at " << DescribeLine(outcome.foundAt.line)
+                        << ", station " << int{outcome.foundAt.station}
+                        << "; the communication settings written take effect at its next start\n";
+        else if (!master.Halted())
+            context.err << "vk35ctl: the module runs at " << DescribeLine(outcome.endedAt.line) << ", station "
                         << int{outcome.endedAt.station} << "\n";
     }
     const QJsonObject record = MakeRecord(outcome, request,

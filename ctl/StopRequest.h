@@ -25,6 +25,9 @@ public:
                  std::vector<std::uint16_t>& values) override;
     Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
 
+    // True once a write was held back.
+    bool Halted() const { return m_halted; }
+
 private:
     std::unique_ptr<ModbusMaster> m_inner;
     std::function<bool()> m_stopRequested;
