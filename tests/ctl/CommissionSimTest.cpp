@@ -156,12 +156,13 @@ private slots:
             << "confirmed at COM1";
         QTest::newRow("module left at 115200 station 7 found and commissioned")
             << QStringList{"--baud", "115200", "--address", "7"} << QStringList{} << 0 << "PASS" << 11
-            << "19200 8 N 1" << QStringList{} << "found    ID";
+            << "19200 8 N 1" << QStringList{} << "at 115200 8 N 1, station 7";
         QTest::newRow("open channel fails and is named")
             << QStringList{"--input", "CH3=open"} << QStringList{} << 1 << "FAIL" << 11 << "19200 8 N 1"
             << QStringList{"CH3"} << "failed: CH3";
         QTest::newRow("reference outside its tolerance fails")
-            << QStringList{"--input", "CH1=0.5", "--input", "CH2=0.5"}
+            << QStringList{"--input", "CH1=0.5", "--input", "CH2=0.5", "--input", "CH3=0.3", "--input", "CH4=0.3",
+                           "--input", "CH5=0.3", "--input", "CH6=0.3", "--input", "CH7=0.3", "--input", "CH8=0.3"}
             << QStringList{"--expect", "all=50±0.5", "--expect", "CH1=60±1"} << 1 << "FAIL" << 11 << "19200 8 N 1"
             << QStringList{"CH1", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"} << "failed: CH1 CH3";
         QTest::newRow("module ignoring its restart is found at its old settings")
@@ -245,7 +246,7 @@ private slots:
         QCOMPARE(RunCtl({"diff", File("factory.json"), "COM1"}).exitCode, 0);
     }
 
-    void aBatchCountsTheStationUpForEachModuleConnected()
+    void aBatchCountsTheStationUpForEachModuleConnectedAndEndsAtCtrlC()
     {
         SimModule first({});
         SimModule second({"--baud", "115200", "--address", "3"});
@@ -267,9 +268,10 @@ private slots:
         run.write("\n");
         err.clear();
         QVERIFY2(WaitForError(run, err, "connect the next module"), qPrintable(err));
-        run.write("q\n");
-        run.closeWriteChannel();
+        // Ctrl-C at the prompt ends the run cleanly, with what was done.
+        ::kill(static_cast<pid_t>(run.processId()), SIGINT);
         QVERIFY(run.waitForFinished(GenerousMs));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);
 
         const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
