@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -238,7 +239,8 @@ int RunBench(Run& run, Context& context)
 {
     int status = ExitCode::Done;
     int next = run.templateConfig.ValueOf(RegisterMap::Register::StationAddress);
-    bool any = false;
+    // A module left on the cable is not taken for the next one.
+    std::map<std::uint16_t, int> doneThisRun;
     do {
         const SearchPlan plan{{run.port.port}, LikelyRatesFirst(run.templateConfig), {}, run.port.line};
         ModuleProgress progress(context.err, run.portText);
@@ -255,6 +257,11 @@ int RunBench(Run& run, Context& context)
             continue;
         }
         const FoundModule& module = found.modules.front();
+        if (const auto done = doneThisRun.find(module.id); done != doneThisRun.end()) {
+            progress.Step("found", "ID " + std::to_string(module.id) + ", done a moment ago as station "
+                                       + std::to_string(done->second) + ": connect the next module");
+            continue;
+        }
         const std::set<int> taken = StationsTaken(run.records, module.id);
         while (taken.count(next))
             ++next;
@@ -268,10 +275,10 @@ int RunBench(Run& run, Context& context)
         progress.Step("found", "ID " + std::to_string(module.id) + " at " + DescribeLine(address.line) + ", station "
                                    + std::to_string(module.station));
         progress.Rename(run.portText + " ID " + std::to_string(module.id));
+        doneThisRun[module.id] = next;
         status = Worse(status, CommissionModule(address, static_cast<std::uint8_t>(next++), run, progress, context));
-        any = true;
     } while (run.batch && !StopRequested() && NextModuleWanted(context));
-    if (!any && status == ExitCode::Done)
+    if (doneThisRun.empty() && status == ExitCode::Done)
         status = ExitCode::Communication;
     return status;
 }

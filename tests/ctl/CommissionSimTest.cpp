@@ -127,6 +127,7 @@ private slots:
     void initTestCase()
     {
         records = File("records");
+        QVERIFY(QDir().mkpath(records));
         SimModule module({});
         MapPort(1, module.Device());
         QCOMPARE(RunCtl({"save", "COM1", "-o", File("factory.json")}).exitCode, 0);
@@ -227,7 +228,6 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QVERIFY2(rows[1].contains(QStringLiteral(",%1,%2,%3,").arg(station).arg(baud, result)), qPrintable(rows[1]));
 
-        QDir().mkpath(records);
         for (const QString& name : QDir(dir).entryList({"vk35-*.json"}, QDir::Files))
             QVERIFY(QFile::copy(QDir(dir).filePath(name), QDir(records).filePath(name)));
     }
@@ -263,6 +263,11 @@ private slots:
         QVERIFY(run.waitForStarted(GenerousMs));
         QString err;
         QVERIFY2(WaitForError(run, err, "connect the next module"), qPrintable(err));
+        // Enter with the same module still on the cable: it is not done twice.
+        run.write("\n");
+        err.clear();
+        QVERIFY2(WaitForError(run, err, "connect the next module"), qPrintable(err));
+        QVERIFY2(err.contains("done a moment ago as station 11"), qPrintable(err));
         QVERIFY(QFile::remove(cable));
         QVERIFY(QFile::link(second.Device(), cable));
         run.write("\n");
