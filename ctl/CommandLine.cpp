@@ -10,7 +10,7 @@ namespace Vk35Ctl {
 
 namespace {
 
-enum class Takes { Flag, Value };
+enum class Takes { Flag, Value, Repeated };  // a repeated option's values are kept one a line
 
 constexpr int LongestTimeoutMargin = 10000;
 
@@ -194,6 +194,49 @@ const std::vector<CommandEntry>& Commands()
          "  --count N   stop after N lines (default: until interrupted)\n"
          "\n"
          "The line options name the bus's settings; --address is not used.\n"},
+        {"commission", 2, 2,
+         WithLineOptions({{"--station", Takes::Value}, {"--stations", Takes::Value}, {"--renumber", Takes::Value},
+                          {"--samples", Takes::Value}, {"--expect", Takes::Repeated}, {"--records", Takes::Value},
+                          {"--operator", Takes::Value}, {"--batch", Takes::Flag}, {"--json", Takes::Flag}}),
+         "Usage: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]\n"
+         "                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]\n"
+         "                          [--operator NAME] [--batch] [--json] [line options]\n"
+         "\n"
+         "Brings modules into service from TEMPLATE, a saved configuration. On the bench the\n"
+         "module on COMn is found as scan finds it and gets the next free station, counting up\n"
+         "from the template's (or --station); with --stations each listed station on the bus\n"
+         "is done in turn at the line options' settings and keeps its station unless\n"
+         "--renumber hands out new ones from FIRST. What differs is written and read back,\n"
+         "communication settings last, then a restart and a confirming read; a module that\n"
+         "falls silent after the restart is looked for at its new and old settings and at its\n"
+         "reset defaults. Then every enabled channel is sampled and proved, and a record of\n"
+         "the module, keyed by its ID, goes to DIR with a row in DIR/commissioning.csv.\n"
+         "\n"
+         "  --station N       the first station to hand out on the bench (default: the template's)\n"
+         "  --stations LIST   the stations on a bus, such as 1-8 or 3,5\n"
+         "  --renumber FIRST  give the bus's modules stations from FIRST on\n"
+         "  --samples N       readings of each channel (default 10)\n"
+         "  --expect CHn=VALUE±TOL  the reference applied to a channel, in its unit; all=... for\n"
+         "                    every channel; may be repeated; +- may stand for ±\n"
+         "  --records DIR     where the records go (default ./vk35-records)\n"
+         "  --operator NAME   who commissions, for the record\n"
+         "  --batch           after each module ask for the next, counting the station up\n"
+         "  --json            print each module's result as a line of JSON\n"
+         "\n"
+         "A channel fails when it reports 开路, 超限, 短路 or 错误, reads outside its own range or\n"
+         "strays from --expect. Ctrl-C between modules ends the run; during a module it ends\n"
+         "after the register being written, says what was written and records no PASS.\n"
+         "Exit status 0 when every module passed, 1 when one failed or the template holds a\n"
+         "value the module would not take (nothing is written then), 3 when no module answered,\n"
+         "130 when stopped.\n"},
+        {"report", 1, 1, {{"-o", Takes::Value}, {"--json", Takes::Flag}},
+         "Usage: vk35ctl report DIR [-o FILE] [--json]\n"
+         "\n"
+         "Gathers the commissioning records in DIR.\n"
+         "\n"
+         "  -o FILE  write one self-contained HTML page: a summary, then every module with its\n"
+         "           line, configuration and a trend of each channel's samples\n"
+         "  --json   print the records' summary as JSON\n"},
     };
     return commands;
 }
@@ -278,6 +321,18 @@ std::string CheckValue(std::string_view name, std::string_view value)
         if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 86400)
             return "--interval takes seconds, 0 to 86400";
     }
+    if (name == "--stations" && !NumberList(value, 1, 255))
+        return "--stations takes stations 1 to 255, such as 1-8 or 3,5";
+    if (name == "--station" || name == "--renumber") {
+        const auto station = Parsed<int>(value);
+        if (!station || *station < 1 || *station > 247)
+            return std::string(name) + " takes a station 1 to 247";
+    }
+    if (name == "--samples") {
+        const auto samples = Parsed<int>(value);
+        if (!samples || *samples < 1 || *samples > 100000)
+            return "--samples takes a number of readings, 1 to 100000";
+    }
     if (name == "--count") {
         const auto count = Parsed<long>(value);
         if (!count || *count < 1)
@@ -308,7 +363,13 @@ std::string CheckOperands(const Invocation& run)
         return "read: --json and --csv exclude each other";
     if (run.command == "save" && !run.Has("-o"))
         return "save needs -o FILE";
-    if (run.command != "diff" && !run.operands.empty() && !portOperand(run.operands[0]))
+    if (run.command == "report" && !run.Has("-o") && !run.Has("--json"))
+        return "report needs -o FILE or --json";
+    if (run.command == "commission" && run.Has("--renumber") && !run.Has("--stations"))
+        return "commission: --renumber is for a bus (--stations); on the bench use --station";
+    if (run.command == "commission" && run.Has("--station") && run.Has("--stations"))
+        return "commission: --station is for the bench; on a bus (--stations) use --renumber";
+    if (run.command != "diff" && run.command != "report" && !run.operands.empty() && !portOperand(run.operands[0]))
         return run.command + ": the module is named COM1 to COM100, not " + run.operands[0];
     return {};
 }
@@ -350,7 +411,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
         if (option == command->options.end())
             return {std::nullopt, run.command + " has no option " + std::string(arg)};
         std::string value;
-        if (option->takes == Takes::Value) {
+        if (option->takes != Takes::Flag) {
             if (i + 1 == args.size() || args[i + 1].empty())
                 return {std::nullopt, std::string(arg) + " needs a value"};
             value = args[++i];
@@ -359,6 +420,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             return {std::nullopt, error};
         if (std::string error = CheckValue(arg, value); !error.empty())
             return {std::nullopt, error};
+        if (option->takes == Takes::Repeated && run.Has(arg))
+            value = run.Value(arg) + "\n" + value;
         run.options[std::string(arg)] = value;
     }
     if (run.help)
@@ -394,6 +457,8 @@ std::string HelpText(std::string_view command)
            "  watch COMn                read the channels again and again, to CSV\n"
            "  doctor COMn               say why a line or a module misbehaves\n"
            "  listen COMn               follow a bus another master drives, in the module's terms\n"
+           "  commission COMn TEMPLATE  bring modules into service and record each\n"
+           "  report DIR -o FILE        the commissioning records as one HTML page\n"
            "\n"
            "vk35ctl COMMAND --help tells more.\n"
            "\n"

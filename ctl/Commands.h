@@ -25,6 +25,8 @@ int RunSave(const Invocation& run, Context& context);
 int RunApply(const Invocation& run, Context& context);
 int RunDiff(const Invocation& run, Context& context);
 int RunWatch(const Invocation& run, Context& context);
+int RunCommission(const Invocation& run, Context& context);
+int RunReport(const Invocation& run, Context& context);
 int RunDoctor(const Invocation& run, Context& context);
 int RunListen(const Invocation& run, Context& context);
 

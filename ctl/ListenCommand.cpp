@@ -6,6 +6,7 @@
 #include "FrameCutter.h"
 #include "PortDevice.h"
 #include "RawLine.h"
+#include "StopSignals.h"
 #include "Table.h"
 
 #include <QDateTime>
@@ -28,23 +29,6 @@ using namespace std::chrono_literals;
 constexpr auto ReplyWindow = 1000ms;
 // The longest sleep: a stop request is noticed within it.
 constexpr auto LongestWait = 200ms;
-
-std::atomic<bool> stopRequested{false};
-
-void RequestStop(int)
-{
-    stopRequested = true;
-}
-
-// Ends the loop at SIGINT or SIGTERM: a blocked poll returns, since the handlers do not restart it.
-void CatchStopSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 QDateTime LocalTime(std::chrono::system_clock::time_point time)
 {
@@ -155,7 +139,7 @@ int RunListen(const Invocation& run, Context& context)
             ++told;
         }
     };
-    while (!stopRequested && !hungUp && !(count && told >= count)) {
+    while (!StopRequested() && !hungUp && !(count && told >= count)) {
         auto wait = std::chrono::duration_cast<Clock::duration>(LongestWait);
         if (const auto deadline = cutter.Deadline())
             wait = std::clamp<Clock::duration>(*deadline - Clock::now(), Clock::duration::zero(), wait);

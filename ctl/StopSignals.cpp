@@ -27,10 +27,11 @@ void CatchStopSignals()
     struct sigaction action {};
     action.sa_handler = RequestStop;
     // Both held back while the handler runs, so one that comes meanwhile meets the default.
+    // No SA_RESTART: a wait for the user's Enter or for the line ends at once, and the
+    // command looks at StopRequested; the master library waits again by itself.
     sigemptyset(&action.sa_mask);
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
-    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }

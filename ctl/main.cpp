@@ -47,6 +47,8 @@ int main(int argc, char* argv[])
         {"ports", Vk35Ctl::RunPorts}, {"scan", Vk35Ctl::RunScan},   {"read", Vk35Ctl::RunRead},
         {"save", Vk35Ctl::RunSave},   {"apply", Vk35Ctl::RunApply}, {"diff", Vk35Ctl::RunDiff},
         {"watch", Vk35Ctl::RunWatch},
+        {"commission", Vk35Ctl::RunCommission},
+        {"report", Vk35Ctl::RunReport},
         {"doctor", Vk35Ctl::RunDoctor},
         {"listen", Vk35Ctl::RunListen},
     };

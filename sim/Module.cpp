@@ -193,6 +193,8 @@ std::optional<Module::Exception> Module::Write(std::uint16_t reg, std::uint16_t 
     case Registers::Restart:
         if (value != GuardCodes::RestartCode)
             return Exception::IllegalDataValue;
+        if (m_setup.ignoresRestart)
+            return std::nullopt;
         m_active = m_stored;
         m_powerUp = now;
         return std::nullopt;

@@ -24,6 +24,9 @@ struct ModuleSetup {
     std::array<std::optional<ChannelInput>, Registers::ChannelCount> fixedInputs{};
     // A read of more than one register that takes in a configuration register.
     BlockRefusal blocks = BlockRefusal::None;
+    // A module whose firmware echoes the restart code and goes on as before, so a tool's
+    // recovery from a module that stays at its old settings can be tried.
+    bool ignoresRestart = false;
 };
 
 // One channel's configuration registers, each as last written.

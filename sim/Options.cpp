@@ -154,6 +154,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
         const std::string_view name = args[i];
         if (name == "--no-pacing") {
             options.pacing = false;
+        } else if (name == "--no-restart") {
+            options.module.ignoresRestart = true;
         } else if (name == "--quiet") {
             options.quiet = true;
         } else if (name == "--echo") {
@@ -179,8 +181,8 @@ std::string Synopsis()
 {
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
            "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-blocks 02|03|silent]\n"
-           "                [--no-pacing] [--quiet] [--echo] [--noise P [--seed N]] [--latency MS] [--clash]\n"
-           "                [--boot MS] [--bus]\n";
+           "                [--no-restart] [--no-pacing] [--quiet] [--echo] [--noise P [--seed N]]\n"
+           "                [--latency MS] [--clash] [--boot MS] [--bus]\n";
 }
 
 std::string HelpText()
@@ -207,6 +209,8 @@ std::string HelpText()
              "  --no-blocks HOW   read configuration registers only one at a time: a read of\n"
              "                    more than one that takes one in is refused with exception 02\n"
              "                    or 03, or left unanswered (silent)\n"
+             "  --no-restart      echo a restart but go on at the old settings, as a module\n"
+             "                    whose restart failed\n"
              "  --no-pacing       reply at once instead of at the pace of the line\n"
              "  --quiet           do not log requests and replies on standard error\n"
              "  --help            show this text\n"

@@ -202,6 +202,20 @@ TEST(ModuleLine, WrittenSettingsTakeEffectOnlyAtRestart)
     EXPECT_EQ(module.ActiveLine(), (LineSettings{9, 8, Vk35Sim::StopBits::Two, Vk35Sim::Parity::Even}));
 }
 
+TEST(ModuleLine, AModuleThatIgnoresRestartsEchoesTheCodeAndKeepsItsSettings)
+{
+    Vk35Sim::ModuleSetup setup = FixedSetup(LineSettings{});
+    setup.ignoresRestart = true;
+    Module module(setup, SimTime{0});
+    ASSERT_TRUE(module.Serve(Frame("01 06 00 1F 00 0B"), SimTime{0}).has_value());
+    const auto echo = module.Serve(Frame("01 06 00 25 " + RestartCode), SimTime{0});
+    ASSERT_TRUE(echo.has_value());
+    EXPECT_EQ(*echo, Frame("01 06 00 25 " + RestartCode));
+    EXPECT_EQ(module.ActiveLine(), LineSettings{});
+    // The written rate stays stored, for the restart that a power cycle brings.
+    EXPECT_EQ(module.Serve(Frame("01 03 00 1F 00 01"), SimTime{0}), Frame("01 03 02 00 0B"));
+}
+
 TEST(ModuleLine, ResetWithinTheWindowReturnsToNineThousandSixHundredEightNOneStationOne)
 {
     Module module(FixedSetup(Station7At19200Even2), SimTime{0});

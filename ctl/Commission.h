@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ConfigTransfer.h"
+#include "Expectations.h"
+#include "ModuleConfig.h"
+#include "ModuleLink.h"
+#include "Sampling.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vk35Ctl {
+
+struct CommissionRequest {
+    ModuleConfig wanted;  // the template with the station this module is to get
+    int samples = 10;
+    Expectations expectations{};
+};
+
+struct CommissionProgress {
+    std::function<void(const std::string& step, const std::string& text)> step;
+    std::function<void(int taken, int of)> sample;
+};
+
+enum class ModuleResult { Pass, Fail, Stopped };
+
+// What happened to one module, all of it for its record.
+struct CommissionOutcome {
+    ModuleAddress foundAt;
+    ModuleAddress endedAt;  // where it answered last
+    std::optional<ModuleConfig> before;
+    std::optional<ModuleConfig> after;  // read back at the end, never copied from the template
+    std::vector<std::string> written;
+    std::vector<std::string> problems;  // anything besides the channels that keeps it from passing
+    ChannelReadings readings;
+    std::array<ChannelProof, RegisterMap::ChannelCount> proofs{};
+    bool stopped = false;
+
+    ModuleResult Result() const;
+    std::vector<int> FailedChannels() const;  // 1 to 8
+};
+
+// Brings the module behind `link` to the request: reads what it holds, writes what differs
+// (as apply does), looks for it where it may answer when it does not after the restart,
+// reads the configuration back and samples every channel. `stop` is asked between steps.
+CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request, const CommissionProgress& progress,
+                             const std::function<bool()>& stop);
+
+}  // namespace Vk35Ctl

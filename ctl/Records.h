@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Commission.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace Vk35Ctl {
+
+// Who commissioned, where and when: the part of a record the module does not tell.
+struct RecordContext {
+    QString time;  // UTC, ISO 8601
+    QString operatorName;
+    QString port;  // "COM3"
+    QString device;
+};
+
+// The record of one module's commissioning, as its JSON file holds it.
+QJsonObject MakeRecord(const CommissionOutcome& outcome, const CommissionRequest& request,
+                       const RecordContext& context);
+
+QString ResultText(ModuleResult result);
+
+struct WrittenRecord {
+    QString path;       // empty when not written
+    std::string error;  // why not
+};
+
+// Writes the record into `dir` as a new file named by the module's ID and the time,
+// whole or not at all; an existing file is never replaced (the name gets a number instead).
+WrittenRecord WriteRecord(const QString& dir, const QJsonObject& record);
+
+// Appends the record's row to dir/commissioning.csv (time, ID, station, rate, result,
+// failed channels, record file), with the header when the file is new. Empty, or why not.
+std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const QString& recordPath);
+
+struct LoadedRecords {
+    std::vector<QJsonObject> records;  // by time
+    std::vector<std::string> skipped;  // files that are not records, and why
+};
+
+// Every record in `dir`; only regular files of a sane size are read.
+LoadedRecords LoadRecords(const QString& dir);
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Usage: [BUILD_DIR=DIR] scripts/bench-commission.sh
+# Times vk35ctl commission against vk35-sim (paced at the line's own speed) on
+# pseudo-terminals, from a module at its factory settings (9600 8 N 1, station 1) to a PASS
+# record, and sets each time against the wire time of the transactions it made: every
+# request and reply the simulator logged, at the rate it ran, each with its 3.5-character
+# silence (at least 1.75 ms). The simulator's 3 ms turn-round before each reply is the
+# module's, not the tool's: a second ratio counts it in the yardstick.
+#   - one module to a cabinet at 9600, and to one at 115200 (the restart moves it there);
+#   - 10 modules in --batch at 9600, swapped on one bench cable, with the answers piped in;
+#     the time the script takes to swap a module and answer is taken out.
+# Nothing here is a pass or fail: the numbers are for the note.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build-bench-commission}"
+samples=10
+batch=10
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target vk35ctl vk35-sim >/dev/null
+ctl="$build/ctl/vk35ctl"
+sim="$build/sim/vk35-sim"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$work"
+mkdir -p "$work/vk35tool"
+conf="$work/vk35tool/vk35tool.conf"
+
+# Starts a logging vk35-sim at its factory settings; its device goes to $device, its log
+# of requests and replies to $log.
+start_sim() {
+    local n=${#pids[@]}
+    log="$work/sim-$n.log"
+    "$sim" >"$work/sim-$n.out" 2>"$log" &
+    pids+=($!)
+    for _ in $(seq 100); do grep -q . "$work/sim-$n.out" 2>/dev/null && break; sleep 0.05; done
+    device=$(head -n 1 "$work/sim-$n.out")
+}
+
+# The template: the factory configuration at the given rate, station 11.
+make_template() {
+    start_sim
+    printf '[Ports]\nCOM1=%s\n' "$device" >"$conf"
+    "$ctl" save COM1 -o "$work/factory.json" >/dev/null
+    kill "${pids[-1]}"
+    sed -e "s/\"baud\": 9600/\"baud\": $1/" -e 's/"station": 1,/"station": 11,/' "$work/factory.json" >"$work/template.json"
+}
+
+# Transactions and wire time (ms) in simulator logs that start at 9600 and move to $1 at
+# the restart's echo; then the same with the module's turn-round added.
+wire_of_logs() {
+    local to=$1
+    shift
+    cat "$@" | awk -v to="$to" '
+        function wire(bytes, baud,   char, gap) { char = 10000 / baud; gap = 3.5 * char; if (gap < 1.75) gap = 1.75;
+                                                  return bytes * char + gap }
+        BEGIN { baud = 9600 }
+        $1 == "rx" { n++; total += wire(NF - 1, baud) }
+        $1 == "tx" { replies++; total += wire(NF - 1, baud); if ($3 == "06" && $4 == "00" && $5 == "25") baud = to }
+        END { printf "%d %d %.1f %.1f\n", n, replies, total, total + 3 * replies }'
+}
+
+now_ms() { date +%s%3N; }
+
+report() {  # label, elapsed ms, transactions, replies, wire ms, wire with turn-round ms
+    awk -v l="$1" -v t="$2" -v n="$3" -v r="$4" -v w="$5" -v wt="$6" 'BEGIN {
+        printf "%-34s %6d ms, %4d transactions (%d answered), wire %7.1f ms: ratio %.2f (%.2f with the module'"'"'s turn-round)\n",
+               l, t, n, r, w, t / w, t / wt }'
+}
+
+echo "== one module, factory settings to a PASS record, $samples samples =="
+for baud in 9600 115200; do
+    make_template "$baud"
+    start_sim
+    printf '[Ports]\nCOM1=%s\n' "$device" >"$conf"
+    start=$(now_ms)
+    "$ctl" commission COM1 "$work/template.json" --records "$work/records-$baud" --samples "$samples" \
+        >"$work/result-$baud" 2>/dev/null || { echo "failed at $baud:"; cat "$work/result-$baud"; exit 1; }
+    end=$(now_ms)
+    grep -q '^PASS' "$work/result-$baud" || { echo "no PASS at $baud"; exit 1; }
+    read -r n replies wire wireTurn < <(wire_of_logs "$baud" "$log")
+    report "to a cabinet at $baud" $((end - start)) "$n" "$replies" "$wire" "$wireTurn"
+done
+
+echo "== $batch modules in --batch, one bench cable, cabinet at 9600 =="
+make_template 9600
+first=${#pids[@]}
+for _ in $(seq "$batch"); do start_sim; done
+devices=()
+for i in $(seq 0 $((batch - 1))); do devices+=("$(head -n 1 "$work/sim-$((first + i)).out")"); done
+cable="$work/cable"
+ln -sf "${devices[0]}" "$cable"
+printf '[Ports]\nCOM1=%s\n' "$cable" >"$conf"
+mkfifo "$work/answers"
+start=$(now_ms)
+"$ctl" commission COM1 "$work/template.json" --records "$work/records-batch" --samples "$samples" --batch \
+    <"$work/answers" >"$work/result-batch" 2>"$work/progress-batch" &
+ctlpid=$!
+exec 3>"$work/answers"
+waited=0
+for i in $(seq 1 "$batch"); do
+    until [ "$(grep -o 'connect the next module' "$work/progress-batch" | wc -l)" -ge "$i" ]; do sleep 0.01; done
+    seen=$(now_ms)
+    if [ "$i" -lt "$batch" ]; then
+        ln -sfn "${devices[$i]}" "$cable"
+        echo >&3
+    else
+        echo q >&3
+    fi
+    waited=$((waited + $(now_ms) - seen))
+done
+exec 3>&-
+wait "$ctlpid"
+end=$(now_ms)
+passed=$(grep -c '^PASS' "$work/result-batch" || true)
+[ "$passed" -eq "$batch" ] || { echo "only $passed of $batch passed"; cat "$work/result-batch"; exit 1; }
+logs=()
+for i in $(seq 0 $((batch - 1))); do logs+=("$work/sim-$((first + i)).log"); done
+read -r n replies wire wireTurn < <(wire_of_logs 9600 "${logs[@]}")
+report "$batch modules (stations 11-$((10 + batch)))" $((end - start - waited)) "$n" "$replies" "$wire" "$wireTurn"
+echo "(the script's swaps and answers, $waited ms, are taken out; noticing each prompt may add up to 10 ms)"

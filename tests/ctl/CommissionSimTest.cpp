@@ -1,0 +1,377 @@
+#include "TempSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+constexpr int GenerousMs = 120000;
+
+// vk35-sim as a child process, for as long as the object lives.
+class SimModule {
+public:
+    explicit SimModule(const QStringList& args)
+    {
+        m_process.start(QStringLiteral(VK35_SIM_PATH), args + QStringList{"--quiet"});
+        if (m_process.waitForStarted(GenerousMs))
+            while (!m_process.canReadLine() && m_process.waitForReadyRead(GenerousMs)) {
+            }
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimModule()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(GenerousMs))
+            m_process.kill();
+        m_process.waitForFinished(GenerousMs);
+    }
+    QString Device() const { return m_device; }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+void MapPort(int port, const QString& device)
+{
+    QSettings settings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool"));
+    settings.setValue(QStringLiteral("Ports/COM%1").arg(port), device);
+}
+
+Finished RunCtl(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VK35CTL_PATH), args);
+    process.closeWriteChannel();
+    process.waitForFinished(GenerousMs);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QJsonObject ReadJson(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void WriteJson(const QString& path, const QJsonObject& json)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QJsonDocument(json).toJson());
+}
+
+QJsonObject WithChannel(QJsonObject config, int channel, const QString& key, const QJsonValue& value)
+{
+    QJsonArray channels = config["channels"].toArray();
+    QJsonObject one = channels[channel].toObject();
+    one[key] = value;
+    channels[channel] = one;
+    config["channels"] = channels;
+    return config;
+}
+
+// Waits until the process has written `text` on its error stream, gathering it in `err`.
+bool WaitForError(QProcess& process, QString& err, const QString& text)
+{
+    return QTest::qWaitFor(
+        [&] {
+            err += QString::fromUtf8(process.readAllStandardError());
+            return err.contains(text) || process.state() == QProcess::NotRunning;
+        },
+        GenerousMs)
+           && err.contains(text);
+}
+
+}  // namespace
+
+// Whole commissioning runs against simulated modules; their records make the report.
+class CommissionSimTest : public QObject {
+    Q_OBJECT
+
+    TempSettings settings;
+    QTemporaryDir files;
+    QString records;
+    QString cabinet;  // the template: the factory configuration at 19200 baud, station 11
+    QJsonObject factory;
+
+    QString File(const QString& name) const { return files.filePath(name); }
+
+    // The records written in `dir`, by file name.
+    static QList<QJsonObject> Records(const QString& dir)
+    {
+        QList<QJsonObject> found;
+        for (const QString& name : QDir(dir).entryList({"vk35-*.json"}, QDir::Files, QDir::Name))
+            found << ReadJson(QDir(dir).filePath(name));
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        records = File("records");
+        QVERIFY(QDir().mkpath(records));
+        SimModule module({});
+        MapPort(1, module.Device());
+        QCOMPARE(RunCtl({"save", "COM1", "-o", File("factory.json")}).exitCode, 0);
+        factory = ReadJson(File("factory.json"));
+        QJsonObject wanted = factory;
+        wanted["baud"] = 19200;
+        wanted["station"] = 11;
+        cabinet = File("cabinet.json");
+        WriteJson(cabinet, wanted);
+    }
+
+    void init() { QSettings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool")).clear(); }
+
+    void wholeRun_data()
+    {
+        QTest::addColumn<QStringList>("sim");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("station");  // where the module answers at the end
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("failed");
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("factory module to station 11 at 19200")
+            << QStringList{} << QStringList{} << 0 << "PASS" << 11 << "19200 8 N 1" << QStringList{}
+            << "confirmed at COM1";
+        QTest::newRow("module left at 115200 station 7 found and commissioned")
+            << QStringList{"--baud", "115200", "--address", "7"} << QStringList{} << 0 << "PASS" << 11
+            << "19200 8 N 1" << QStringList{} << "at 115200 8 N 1, station 7";
+        QTest::newRow("open channel fails and is named")
+            << QStringList{"--input", "CH3=open"} << QStringList{} << 1 << "FAIL" << 11 << "19200 8 N 1"
+            << QStringList{"CH3"} << "failed: CH3";
+        QTest::newRow("reference outside its tolerance fails")
+            << QStringList{"--input", "CH1=0.5", "--input", "CH2=0.5", "--input", "CH3=0.3", "--input", "CH4=0.3",
+                           "--input", "CH5=0.3", "--input", "CH6=0.3", "--input", "CH7=0.3", "--input", "CH8=0.3"}
+            << QStringList{"--expect", "all=50±0.5", "--expect", "CH1=60±1"} << 1 << "FAIL" << 11 << "19200 8 N 1"
+            << QStringList{"CH1", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"} << "failed: CH1 CH3";
+        QTest::newRow("module ignoring its restart is found at its old settings")
+            << QStringList{"--no-restart"} << QStringList{} << 1 << "FAIL" << 1 << "9600 8 N 1" << QStringList{}
+            << "answers at its old settings 9600 8 N 1, station 1: it did not restart";
+        QTest::newRow("bus station renumbered")
+            << QStringList{"--baud", "19200", "--address", "5"}
+            << QStringList{"--stations", "5", "--renumber", "21", "--baud", "19200"} << 0 << "PASS" << 21
+            << "19200 8 N 1" << QStringList{} << "confirmed at COM1";
+    }
+
+    void wholeRun()
+    {
+        QFETCH(QStringList, sim);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, result);
+        QFETCH(int, station);
+        QFETCH(QString, line);
+        QFETCH(QStringList, failed);
+        QFETCH(QString, said);
+
+        SimModule module(sim);
+        MapPort(1, module.Device());
+        const QString dir = File(QStringLiteral("run-%1").arg(QTest::currentDataTag()));
+        const Finished run = RunCtl(QStringList{"commission", "COM1", cabinet, "--records", dir, "--samples", "5",
+                                                "--operator", "测试 <bench>"}
+                                    + options);
+        const QString all = run.out + run.err;
+        QVERIFY2(run.exitCode == exitCode, qPrintable(all));
+        QVERIFY2(all.contains(said), qPrintable(all));
+
+        const QList<QJsonObject> written = Records(dir);
+        QCOMPARE(written.size(), 1);
+        const QJsonObject record = written.front();
+        QCOMPARE(record["result"].toString(), result);
+        QCOMPARE(record["station"].toInt(), station);
+        QCOMPARE(record["line"].toString(), line);
+        QCOMPARE(record["operator"].toString(), QStringLiteral("测试 <bench>"));
+        QStringList failedChannels;
+        for (const QJsonValue& ch : record["failed_channels"].toArray())
+            failedChannels << ch.toString();
+        QCOMPARE(failedChannels, failed);
+        // What the record calls the configuration after is what the module holds.
+        QCOMPARE(record["after"].toObject()["station"].toInt(),
+                 result == "PASS" || !failed.isEmpty() ? station : 11);
+        const QString baud = line.section(' ', 0, 0);
+        const Finished read = RunCtl({"save", "COM1", "-o", File("now.json"), "--baud", baud, "--address",
+                                      QString::number(station)});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+        QJsonObject now = ReadJson(File("now.json"));
+        QJsonObject after = record["after"].toObject();
+        now.remove("saved");
+        after.remove("saved");
+        QCOMPARE(now, after);
+        QCOMPARE(record["channels"].toArray()[0].toObject()["samples"].toArray().size(),
+                 result == "PASS" || !failed.isEmpty() ? 5 : 0);
+
+        QFile csv(QDir(dir).filePath("commissioning.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY2(rows[1].contains(QStringLiteral(",%1,%2,%3,").arg(station).arg(baud, result)), qPrintable(rows[1]));
+
+        for (const QString& name : QDir(dir).entryList({"vk35-*.json"}, QDir::Files))
+            QVERIFY(QFile::copy(QDir(dir).filePath(name), QDir(records).filePath(name)));
+    }
+
+    void aRefusedTemplateWritesNothing()
+    {
+        SimModule module({});
+        MapPort(1, module.Device());
+        WriteJson(File("refused.json"), WithChannel(ReadJson(cabinet), 3, "calibration_tenths", 200));
+        const QString dir = File("refused-records");
+        const Finished run = RunCtl({"commission", "COM1", File("refused.json"), "--records", dir});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("CH4 calibration_tenths: 200") && run.err.contains("nothing written"),
+                 qPrintable(run.err));
+        QVERIFY(!QDir(dir).exists());
+        QCOMPARE(RunCtl({"diff", File("factory.json"), "COM1"}).exitCode, 0);
+    }
+
+    void aBatchCountsTheStationUpForEachModuleConnectedAndEndsAtCtrlC()
+    {
+        SimModule first({});
+        SimModule second({"--baud", "115200", "--address", "3"});
+        // One bench cable: the device behind COM1 is changed as a module is swapped.
+        const QString cable = File("cable");
+        QVERIFY(QFile::link(first.Device(), cable));
+        MapPort(1, cable);
+        MapPort(2, first.Device());
+        MapPort(3, second.Device());
+        const QString dir = File("batch");
+        QProcess run;
+        run.start(QStringLiteral(VK35CTL_PATH),
+                  {"commission", "COM1", cabinet, "--records", dir, "--batch", "--json", "--samples", "3"});
+        QVERIFY(run.waitForStarted(GenerousMs));
+        QString err;
+        QVERIFY2(WaitForError(run, err, "connect the next module"), qPrintable(err));
+        // Enter with the same module still on the cable: it is not done twice.
+        run.write("\n");
+        err.clear();
+        QVERIFY2(WaitForError(run, err, "connect the next module"), qPrintable(err));
+        QVERIFY2(err.contains("done a moment ago as station 11"), qPrintable(err));
+        QVERIFY(QFile::remove(cable));
+        QVERIFY(QFile::link(second.Device(), cable));
+        run.write("\n");
+        err.clear();
+        QVERIFY2(WaitForError(run, err, "connect the next module"), qPrintable(err));
+        // Ctrl-C at the prompt ends the run cleanly, with what was done.
+        ::kill(static_cast<pid_t>(run.processId()), SIGINT);
+        QVERIFY(run.waitForFinished(GenerousMs));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+
+        const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject result = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+            QCOMPARE(result["result"].toString(), QStringLiteral("PASS"));
+            QCOMPARE(result["station"].toInt(), 11 + i);
+            QVERIFY(QFile::exists(result["record"].toString()));
+            const Finished read = RunCtl({"read", "COM" + QString::number(2 + i), "config", "--baud", "19200",
+                                          "--address", QString::number(11 + i)});
+            QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+        }
+        for (const QString& name : QDir(dir).entryList({"vk35-*.json"}, QDir::Files))
+            QVERIFY(QFile::copy(QDir(dir).filePath(name), QDir(records).filePath(name)));
+    }
+
+    void ctrlCDuringTheWritesFinishesTheRegisterAndRecordsNoPass()
+    {
+        // At 2400 baud the writes take seconds, so the signal surely comes in their midst.
+        SimModule module({"--baud", "2400"});
+        MapPort(1, module.Device());
+        QJsonObject many = ReadJson(cabinet);
+        for (int ch = 0; ch < 8; ++ch) {
+            many = WithChannel(many, ch, "upper_limit_tenths", 2000 + ch);
+            many = WithChannel(many, ch, "lower_limit_tenths", -100 - ch);
+        }
+        WriteJson(File("many.json"), many);
+        const QString dir = File("stopped");
+        QProcess run;
+        run.start(QStringLiteral(VK35CTL_PATH), {"commission", "COM1", File("many.json"), "--records", dir});
+        QVERIFY(run.waitForStarted(GenerousMs));
+        QString err;
+        QVERIFY2(WaitForError(run, err, "changed CH1"), qPrintable(err));
+        ::kill(static_cast<pid_t>(run.processId()), SIGINT);
+        QVERIFY(run.waitForFinished(GenerousMs));
+        err += QString::fromUtf8(run.readAllStandardError());
+        QCOMPARE(run.exitCode(), 130);
+
+        const int changed = static_cast<int>(err.count(" changed "));
+        QVERIFY2(changed >= 1 && changed < 18, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("written and read back before the stop: %1").arg(changed)),
+                 qPrintable(err));
+        const QList<QJsonObject> written = Records(dir);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.front()["result"].toString(), QStringLiteral("STOPPED"));
+        QCOMPARE(written.front()["written"].toArray().size(), changed);
+        // Only what was reported written was written: the rest still differs.
+        const Finished diff = RunCtl({"diff", File("many.json"), "COM1", "--baud", "2400"});
+        QVERIFY2(diff.out.contains(QStringLiteral("%1 registers differ").arg(18 - changed)), qPrintable(diff.out));
+    }
+
+    void theReportHoldsEveryModuleAndVerdict()
+    {
+        const QList<QJsonObject> all = Records(records);
+        QVERIFY2(all.size() >= 8, "the whole runs before this one leave their records");
+        const Finished report = RunCtl({"report", records, "-o", File("report.html"), "--json"});
+        QVERIFY2(report.exitCode == 0, qPrintable(report.err));
+        const QJsonObject summary = QJsonDocument::fromJson(report.out.toUtf8()).object();
+        QCOMPARE(summary["modules"].toInt(), all.size());
+        int passed = 0;
+        for (const QJsonObject& record : all)
+            passed += record["result"].toString() == "PASS";
+        QCOMPARE(summary["passed"].toInt(), passed);
+
+        QFile file(File("report.html"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        QVERIFY(!html.contains("http://") || html.count("http://") == html.count("xmlns=\"http://"));
+        QXmlStreamReader xml(html);
+        QStringList headings;
+        QString text;
+        int svgs = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QStringLiteral("svg"))
+                ++svgs;
+            if (xml.isStartElement() && xml.name() == QStringLiteral("h2"))
+                headings << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (xml.isCharacters())
+                text += xml.text();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + QStringLiteral(" at line %1").arg(xml.lineNumber())));
+        QCOMPARE(headings.size(), all.size());
+        for (const QJsonObject& record : all) {
+            const QString heading = QStringLiteral("ID %1 · station %2 · %3")
+                                        .arg(record["id"].toInt())
+                                        .arg(record["station"].toInt())
+                                        .arg(record["result"].toString());
+            QVERIFY2(headings.contains(heading), qPrintable(heading + " in " + headings.join(" | ")));
+        }
+        QVERIFY(text.contains(QStringLiteral("测试 <bench>")));
+        QVERIFY(svgs > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(CommissionSimTest)
+#include "CommissionSimTest.moc"
