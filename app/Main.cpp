@@ -1,6 +1,6 @@
-#include "Main.h"
+#include "app/Main.h"
 
-#include "frmSplash.h"
+#include "app/frmSplash.h"
 
 namespace Module1 {
 

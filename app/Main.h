@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PortLibrary.h"
-#include "frmMain.h"
+#include "serial/PortLibrary.h"
+#include "ui/frmMain.h"
 
 #include <functional>
 

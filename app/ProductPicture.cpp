@@ -1,4 +1,4 @@
-#include "ProductPicture.h"
+#include "app/ProductPicture.h"
 
 #include <QFont>
 #include <QLinearGradient>

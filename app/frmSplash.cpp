@@ -1,9 +1,9 @@
-#include "frmSplash.h"
+#include "app/frmSplash.h"
 
-#include "Main.h"
-#include "Maker.h"
-#include "ProductPicture.h"
-#include "WindowIcon.h"
+#include "app/Main.h"
+#include "app/ProductPicture.h"
+#include "ui/Maker.h"
+#include "ui/WindowIcon.h"
 #include "ui_frmSplash.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModOpenFile.h"
+#include "app/ModOpenFile.h"
 
 #include <QPixmap>
 #include <QWidget>

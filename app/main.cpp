@@ -1,6 +1,6 @@
-#include "Main.h"
-#include "PortMap.h"
-#include "QtPortLibrary.h"
+#include "app/Main.h"
+#include "serial/PortMap.h"
+#include "serial/QtPortLibrary.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "BlockReads.h"
+#include "ctl/BlockReads.h"
 
 #include <algorithm>
 #include <cstdio>

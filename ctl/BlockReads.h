@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModuleLink.h"
+#include "ctl/ModuleLink.h"
 
 #include <cstdint>
 #include <map>

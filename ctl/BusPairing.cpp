@@ -1,6 +1,6 @@
-#include "BusPairing.h"
+#include "ctl/BusPairing.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <array>
 #include <utility>

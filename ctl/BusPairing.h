@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExchangeMeaning.h"
-#include "FrameCutter.h"
+#include "ctl/FrameCutter.h"
+#include "protocol/ExchangeMeaning.h"
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "ctl/CommandLine.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <algorithm>
 #include <charconv>

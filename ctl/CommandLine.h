@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModbusMaster.h"
+#include "ctl/ModbusMaster.h"
 
 #include <chrono>
 #include <map>

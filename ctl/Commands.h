@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "ModbusMaster.h"
+#include "ctl/CommandLine.h"
+#include "ctl/ModbusMaster.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "Commission.h"
+#include "ctl/Commission.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <algorithm>
 

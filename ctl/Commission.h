@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ConfigTransfer.h"
-#include "Expectations.h"
-#include "ModuleConfig.h"
-#include "ModuleLink.h"
-#include "Sampling.h"
+#include "ctl/ConfigTransfer.h"
+#include "ctl/Expectations.h"
+#include "ctl/ModuleConfig.h"
+#include "ctl/ModuleLink.h"
+#include "ctl/Sampling.h"
 
 #include <array>
 #include <functional>

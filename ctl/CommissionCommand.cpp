@@ -1,13 +1,13 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "Commission.h"
-#include "ConfigFile.h"
-#include "ExitCodes.h"
-#include "PortDevice.h"
-#include "PortSearch.h"
-#include "Records.h"
-#include "StopSignals.h"
-#include "StoppableMaster.h"
+#include "ctl/Commission.h"
+#include "ctl/ConfigFile.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/PortDevice.h"
+#include "ctl/PortSearch.h"
+#include "ctl/Records.h"
+#include "ctl/StopSignals.h"
+#include "ctl/StoppableMaster.h"
 
 #include <QDateTime>
 #include <QDir>

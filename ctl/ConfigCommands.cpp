@@ -1,10 +1,10 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "ConfigFile.h"
-#include "ConfigTransfer.h"
-#include "ExitCodes.h"
-#include "ModuleOpening.h"
-#include "StopSignals.h"
+#include "ctl/ConfigFile.h"
+#include "ctl/ConfigTransfer.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/ModuleOpening.h"
+#include "ctl/StopSignals.h"
 
 #include <QDateTime>
 

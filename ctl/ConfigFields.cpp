@@ -1,6 +1,6 @@
-#include "ConfigFields.h"
+#include "ctl/ConfigFields.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ConfigFile.h"
+#include "ctl/ConfigFile.h"
 
-#include "RegisterMap.h"
-#include "RegularFile.h"
+#include "ctl/RegularFile.h"
+#include "protocol/RegisterMap.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

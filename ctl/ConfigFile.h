@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModuleConfig.h"
+#include "ctl/ModuleConfig.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "ConfigTransfer.h"
+#include "ctl/ConfigTransfer.h"
 
-#include "ExitCodes.h"
-#include "GuardCodes.h"
-#include "RegisterMap.h"
+#include "ctl/ExitCodes.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
 
 #include <algorithm>
 

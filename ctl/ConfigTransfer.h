@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BlockReads.h"
-#include "ModuleConfig.h"
-#include "ModuleLink.h"
+#include "ctl/BlockReads.h"
+#include "ctl/ModuleConfig.h"
+#include "ctl/ModuleLink.h"
 
 #include <functional>
 #include <optional>

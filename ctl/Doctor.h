@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModbusMaster.h"
+#include "ctl/ModbusMaster.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "Doctor.h"
-#include "ExitCodes.h"
-#include "PortDevice.h"
-#include "RawLine.h"
+#include "ctl/Doctor.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/PortDevice.h"
+#include "ctl/RawLine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,21 +77,12 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
 
 int RunDoctor(const Invocation& run, Context& context)
 {
-    const auto device = PortDevice(run.operands[0], context);
-    if (!device)
-        return ExitCode::Communication;
-    const auto lock = LockPort(run.operands[0], *device, context);
-    if (!lock)
+    const auto port = OpenRawPort(run, RawLine::Access::Talk, context);
+    if (!port)
         return ExitCode::Communication;
     const int reads = run.Has("--reads") ? static_cast<int>(*WholeNumberOf(run.Value("--reads"))) : DefaultReads;
-    DoctorPlan plan{*device, run.line, run.station, reads};
-    RawLine port;
-    if (const std::string why = port.Open(plan.device, plan.line, RawLine::Access::Talk); !why.empty()) {
-        context.err << "vk35ctl: cannot open " << run.operands[0] << " (" << plan.device << ") at "
-                    << DescribeLine(plan.line) << ": " << why << "\n";
-        return ExitCode::Communication;
-    }
-    const DoctorReport report = Examine(port, plan);
+    const DoctorPlan plan{port->device, run.line, run.station, reads};
+    const DoctorReport report = Examine(port->line, plan);
     const std::vector<Finding> findings = Findings(report, plan);
     if (run.Has("--json"))
         PrintJson(plan, run.operands[0], report, findings, context.out);

@@ -1,4 +1,4 @@
-#include "Doctor.h"
+#include "ctl/Doctor.h"
 
 #include <algorithm>
 #include <cmath>

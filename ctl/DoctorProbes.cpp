@@ -1,11 +1,11 @@
-#include "Doctor.h"
+#include "ctl/Doctor.h"
 
-#include "LineTiming.h"
-#include "ProbeReplies.h"
-#include "RawLine.h"
-#include "RegisterMap.h"
+#include "ctl/ProbeReplies.h"
+#include "ctl/RawLine.h"
+#include "protocol/RegisterMap.h"
+#include "rtuline/LineTiming.h"
 
-#include "AdConversions.h"
+#include "protocol/AdConversions.h"
 
 #include <algorithm>
 #include <array>

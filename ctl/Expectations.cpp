@@ -1,4 +1,4 @@
-#include "Expectations.h"
+#include "ctl/Expectations.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 namespace Vk35Ctl {
 

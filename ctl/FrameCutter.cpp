@@ -1,4 +1,4 @@
-#include "FrameCutter.h"
+#include "ctl/FrameCutter.h"
 
 #include <algorithm>
 #include <utility>

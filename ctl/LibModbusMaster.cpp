@@ -1,8 +1,8 @@
-#include "LibModbusMaster.h"
+#include "ctl/LibModbusMaster.h"
 
-#include "ExactRate.h"
-#include "Module1.h"
-#include "RegisterMap.h"
+#include "codec/Module1.h"
+#include "protocol/RegisterMap.h"
+#include "rtuline/ExactRate.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "BusPairing.h"
-#include "LineTiming.h"
-#include "ExitCodes.h"
-#include "FrameCutter.h"
-#include "PortDevice.h"
-#include "RawLine.h"
-#include "StopSignals.h"
-#include "Table.h"
+#include "ctl/BusPairing.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/FrameCutter.h"
+#include "ctl/PortDevice.h"
+#include "ctl/RawLine.h"
+#include "ctl/StopSignals.h"
+#include "ctl/Table.h"
+#include "rtuline/LineTiming.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -99,25 +99,17 @@ private:
 int RunListen(const Invocation& run, Context& context)
 {
     const long count = run.Has("--count") ? *WholeNumberOf(run.Value("--count")) : 0;
-    const auto device = PortDevice(run.operands[0], context);
-    if (!device)
+    // Locked even though nothing is sent: a second reader on a tty takes bytes from the first.
+    const auto opened = OpenRawPort(run, RawLine::Access::Listen, context);
+    if (!opened)
         return ExitCode::Communication;
-    // A second reader on a tty takes bytes from the first: the port is this program's alone.
-    const auto lock = LockPort(run.operands[0], *device, context);
-    if (!lock)
-        return ExitCode::Communication;
+    RawLine& port = opened->line;
     Log log(run, context);
     if (run.Has("--csv"))
         if (const std::string why = log.OpenCsv(run.Value("--csv")); !why.empty()) {
             context.err << "vk35ctl: cannot write " << run.Value("--csv") << ": " << why << "\n";
             return ExitCode::Usage;
         }
-    RawLine port;
-    if (const std::string why = port.Open(*device, run.line, RawLine::Access::Listen); !why.empty()) {
-        context.err << "vk35ctl: cannot open " << run.operands[0] << " (" << *device << ") at "
-                    << DescribeLine(run.line) << ": " << why << "\n";
-        return ExitCode::Communication;
-    }
     CatchStopSignals();
 
     FrameCutter cutter(RtuLine::FrameGap(FramingOf(run.line)));
@@ -155,7 +147,7 @@ int RunListen(const Invocation& run, Context& context)
     }
     pass(true);
     if (hungUp) {
-        context.err << "vk35ctl: " << run.operands[0] << " (" << *device << ") hung up\n";
+        context.err << "vk35ctl: " << run.operands[0] << " (" << opened->device << ") hung up\n";
         return ExitCode::Communication;
     }
     return ExitCode::Done;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineTiming.h"
+#include "rtuline/LineTiming.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "ModuleConfig.h"
+#include "ctl/ModuleConfig.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <algorithm>
 #include <charconv>

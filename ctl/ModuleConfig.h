@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConfigFields.h"
-#include "ModbusMaster.h"
+#include "ctl/ConfigFields.h"
+#include "ctl/ModbusMaster.h"
 
 #include <cstdint>
 #include <optional>

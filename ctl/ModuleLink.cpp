@@ -1,7 +1,7 @@
-#include "ModuleLink.h"
+#include "ctl/ModuleLink.h"
 
-#include "ExceptionReplies.h"
-#include "RegisterMap.h"
+#include "protocol/ExceptionReplies.h"
+#include "protocol/RegisterMap.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "ModuleOpening.h"
+#include "ctl/ModuleOpening.h"
 
-#include "PortDevice.h"
+#include "ctl/PortDevice.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Commands.h"
-#include "ModuleLink.h"
-#include "PortLock.h"
+#include "ctl/Commands.h"
+#include "ctl/ModuleLink.h"
+#include "ctl/PortLock.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "PortDevice.h"
+#include "ctl/PortDevice.h"
 
-#include "PortMap.h"
+#include "serial/PortMap.h"
 
 namespace Vk35Ctl {
 
@@ -23,6 +23,25 @@ std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::strin
         return nullptr;
     }
     return lock;
+}
+
+std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Access access, Context& context)
+{
+    const std::string& portText = run.operands[0];
+    const auto device = PortDevice(portText, context);
+    if (!device)
+        return nullptr;
+    auto port = std::make_unique<OpenedRawPort>();
+    port->device = *device;
+    port->lock = LockPort(portText, *device, context);
+    if (!port->lock)
+        return nullptr;
+    if (const std::string why = port->line.Open(*device, run.line, access); !why.empty()) {
+        context.err << "vk35ctl: cannot open " << portText << " (" << *device << ") at " << DescribeLine(run.line)
+                    << ": " << why << "\n";
+        return nullptr;
+    }
+    return port;
 }
 
 }  // namespace Vk35Ctl

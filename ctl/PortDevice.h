@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Commands.h"
-#include "PortLock.h"
+#include "ctl/Commands.h"
+#include "ctl/PortLock.h"
+#include "ctl/RawLine.h"
 
 #include <memory>
 
@@ -17,5 +18,16 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
 // Holds the lock the window and every vk35ctl take on a port, for as long as it lives; nothing,
 // with the reason on the error stream, when another program holds the port.
 std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context);
+
+// The port a command names, locked and opened byte by byte at the command's line.
+struct OpenedRawPort {
+    std::string device;
+    std::unique_ptr<PortLock> lock;
+    RawLine line;
+};
+
+// Nothing, with the reason on the error stream, when the port names no device, another
+// program holds it or it will not open.
+std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Access access, Context& context);
 
 }  // namespace Vk35Ctl

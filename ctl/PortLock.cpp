@@ -1,4 +1,4 @@
-#include "PortLock.h"
+#include "ctl/PortLock.h"
 
 #include <QFileInfo>
 #include <QStringList>

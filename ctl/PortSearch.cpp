@@ -1,7 +1,7 @@
-#include "PortSearch.h"
+#include "ctl/PortSearch.h"
 
-#include "ModuleLink.h"
-#include "RegisterMap.h"
+#include "ctl/ModuleLink.h"
+#include "protocol/RegisterMap.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "ExitCodes.h"
-#include "PortMap.h"
+#include "ctl/ExitCodes.h"
+#include "serial/PortMap.h"
 
 namespace Vk35Ctl {
 

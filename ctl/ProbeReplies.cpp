@@ -1,6 +1,6 @@
-#include "ProbeReplies.h"
+#include "ctl/ProbeReplies.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "RawLine.h"
+#include "ctl/RawLine.h"
 
-#include "ExactRate.h"
+#include "rtuline/ExactRate.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ModbusMaster.h"
-#include "Module1.h"
+#include "codec/Module1.h"
+#include "ctl/ModbusMaster.h"
 
 #include <chrono>
 #include <string>

@@ -1,13 +1,13 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "ConfigTransfer.h"
-#include "ExitCodes.h"
-#include "ModuleOpening.h"
-#include "RegisterMap.h"
-#include "Table.h"
+#include "ctl/ConfigTransfer.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/ModuleOpening.h"
+#include "ctl/Table.h"
+#include "protocol/RegisterMap.h"
 
-#include "AdConversions.h"
-#include "ReplyValues.h"
+#include "protocol/AdConversions.h"
+#include "protocol/ReplyValues.h"
 
 #include <iterator>
 #include <map>

@@ -1,7 +1,7 @@
-#include "Records.h"
+#include "ctl/Records.h"
 
-#include "ConfigFile.h"
-#include "Table.h"
+#include "ctl/ConfigFile.h"
+#include "ctl/Table.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Commission.h"
+#include "ctl/Commission.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "ctl/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>

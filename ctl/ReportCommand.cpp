@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "ExitCodes.h"
-#include "Records.h"
-#include "ReportHtml.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/Records.h"
+#include "ctl/ReportHtml.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

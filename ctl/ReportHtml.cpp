@@ -1,4 +1,4 @@
-#include "ReportHtml.h"
+#include "ctl/ReportHtml.h"
 
 #include <QJsonArray>
 #include <QSet>

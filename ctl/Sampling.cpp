@@ -1,7 +1,7 @@
-#include "Sampling.h"
+#include "ctl/Sampling.h"
 
-#include "AdConversions.h"
-#include "ReplyValues.h"
+#include "protocol/AdConversions.h"
+#include "protocol/ReplyValues.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Expectations.h"
-#include "ModuleConfig.h"
-#include "ModuleLink.h"
-#include "RegisterMap.h"
+#include "ctl/Expectations.h"
+#include "ctl/ModuleConfig.h"
+#include "ctl/ModuleLink.h"
+#include "protocol/RegisterMap.h"
 
 #include <array>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "ExitCodes.h"
-#include "PortLock.h"
-#include "PortMap.h"
-#include "PortSearch.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/PortLock.h"
+#include "ctl/PortSearch.h"
+#include "serial/PortMap.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

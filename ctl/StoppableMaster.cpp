@@ -1,4 +1,4 @@
-#include "StoppableMaster.h"
+#include "ctl/StoppableMaster.h"
 
 namespace Vk35Ctl {
 

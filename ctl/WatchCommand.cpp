@@ -1,10 +1,10 @@
-#include "Commands.h"
+#include "ctl/Commands.h"
 
-#include "ExitCodes.h"
-#include "ModuleOpening.h"
-#include "RegisterMap.h"
-#include "ReplyValues.h"
-#include "Table.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/ModuleOpening.h"
+#include "ctl/Table.h"
+#include "protocol/RegisterMap.h"
+#include "protocol/ReplyValues.h"
 
 #include <QDateTime>
 #include <QFile>

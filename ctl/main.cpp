@@ -1,8 +1,8 @@
-#include "AppSettings.h"
-#include "CommandLine.h"
-#include "Commands.h"
-#include "ExitCodes.h"
-#include "LibModbusMaster.h"
+#include "ctl/CommandLine.h"
+#include "ctl/Commands.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/LibModbusMaster.h"
+#include "serial/AppSettings.h"
 
 #include <QCoreApplication>
 

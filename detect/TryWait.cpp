@@ -1,8 +1,8 @@
-#include "TryWait.h"
+#include "detect/TryWait.h"
 
-#include "LineTiming.h"
-#include "RegisterMap.h"
-#include "cComm.h"
+#include "protocol/RegisterMap.h"
+#include "rtuline/LineTiming.h"
+#include "serial/cComm.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "cAutoComm.h"
+#include "detect/cAutoComm.h"
 
-#include "TryWait.h"
+#include "detect/TryWait.h"
 
 #include <algorithm>
 

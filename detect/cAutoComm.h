@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Module1.h"
-#include "RegisterMap.h"
-#include "cComm.h"
+#include "codec/Module1.h"
+#include "protocol/RegisterMap.h"
+#include "serial/cComm.h"
 
 #include <QObject>
 #include <QPointer>

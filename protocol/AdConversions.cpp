@@ -1,7 +1,7 @@
-#include "AdConversions.h"
+#include "protocol/AdConversions.h"
 
-#include "RegisterMap.h"
-#include "ReplyValues.h"
+#include "protocol/RegisterMap.h"
+#include "protocol/ReplyValues.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "ExceptionReplies.h"
+#include "protocol/ExceptionReplies.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <array>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "ExchangeMeaning.h"
+#include "protocol/ExchangeMeaning.h"
 
-#include "AdConversions.h"
-#include "ExceptionReplies.h"
-#include "GuardCodes.h"
-#include "RegisterMap.h"
-#include "ReplyValues.h"
+#include "protocol/AdConversions.h"
+#include "protocol/ExceptionReplies.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
+#include "protocol/ReplyValues.h"
 
 #include <algorithm>
 #include <cstdio>

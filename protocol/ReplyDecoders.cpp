@@ -1,9 +1,9 @@
-#include "ReplyDecoders.h"
+#include "protocol/ReplyDecoders.h"
 
-#include "AdConversions.h"
-#include "GuardCodes.h"
-#include "RegisterMap.h"
-#include "ReplyValues.h"
+#include "protocol/AdConversions.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
+#include "protocol/ReplyValues.h"
 
 #include <algorithm>
 #include <array>

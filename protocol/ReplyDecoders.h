@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExceptionReplies.h"
-#include "Module1.h"
+#include "codec/Module1.h"
+#include "protocol/ExceptionReplies.h"
 
 #include <optional>
 #include <string>

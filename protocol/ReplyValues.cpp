@@ -1,6 +1,6 @@
-#include "ReplyValues.h"
+#include "protocol/ReplyValues.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <charconv>
 #include <cmath>

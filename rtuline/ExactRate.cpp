@@ -1,4 +1,4 @@
-#include "ExactRate.h"
+#include "rtuline/ExactRate.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -12,7 +12,7 @@
 # Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench-commission}"
+build="${BUILD_DIR:-$root/build-bench}"
 samples=10
 batch=10
 

@@ -14,7 +14,7 @@
 # Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench-ctl}"
+build="${BUILD_DIR:-$root/build-bench}"
 measured="${MEASURE_DIR:-$build}"
 runs=5
 

@@ -10,7 +10,7 @@ build="${BUILD_DIR:-$root/build-bench}"
 
 "$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --target detect_bench vk35-sim
 
 commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo "not a git tree")

@@ -10,7 +10,7 @@
 # Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench-doctor}"
+build="${BUILD_DIR:-$root/build-bench}"
 listen_seconds="${LISTEN_SECONDS:-60}"
 
 "$root/scripts/setup.sh"

@@ -1,4 +1,4 @@
-#include "Global.h"
+#include "serial/Global.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "OpenFailure.h"
+#include "serial/OpenFailure.h"
 
 #include <QFile>
 

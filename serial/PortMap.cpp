@@ -1,6 +1,6 @@
-#include "PortMap.h"
+#include "serial/PortMap.h"
 
-#include "AppSettings.h"
+#include "serial/AppSettings.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

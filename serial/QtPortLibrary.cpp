@@ -1,7 +1,7 @@
-#include "QtPortLibrary.h"
+#include "serial/QtPortLibrary.h"
 
-#include "Global.h"
-#include "OpenFailure.h"
+#include "serial/Global.h"
+#include "serial/OpenFailure.h"
 
 #include <QDeadlineTimer>
 #include <QString>

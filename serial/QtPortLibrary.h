@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PortLibrary.h"
-#include "ReceiveQueue.h"
+#include "serial/PortLibrary.h"
+#include "serial/ReceiveQueue.h"
 
 #include <QSerialPort>
 

@@ -1,4 +1,4 @@
-#include "TickCount.h"
+#include "serial/TickCount.h"
 
 #include <chrono>
 

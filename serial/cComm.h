@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Module1.h"
-#include "PortLibrary.h"
-#include "TickCount.h"
+#include "codec/Module1.h"
+#include "serial/PortLibrary.h"
+#include "serial/TickCount.h"
 
 #include <QObject>
 #include <QPointer>

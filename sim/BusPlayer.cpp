@@ -1,7 +1,7 @@
-#include "BusPlayer.h"
+#include "sim/BusPlayer.h"
 
-#include "Registers.h"
-#include "SteadyTime.h"
+#include "sim/Registers.h"
+#include "sim/SteadyTime.h"
 
 #include <poll.h>
 

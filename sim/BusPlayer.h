@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LineFaults.h"
-#include "Module.h"
-#include "PseudoTerminal.h"
-#include "StopSignals.h"
+#include "sim/LineFaults.h"
+#include "sim/Module.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/StopSignals.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "ChannelInput.h"
+#include "sim/ChannelInput.h"
 
-#include "Registers.h"
+#include "sim/Registers.h"
 
 #include <cmath>
 #include <numbers>

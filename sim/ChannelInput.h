@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InputTypes.h"
-#include "SimTime.h"
+#include "sim/InputTypes.h"
+#include "sim/SimTime.h"
 
 #include <cstdint>
 

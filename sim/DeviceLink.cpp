@@ -1,4 +1,4 @@
-#include "DeviceLink.h"
+#include "sim/DeviceLink.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "InputTypes.h"
+#include "sim/InputTypes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Module.h"
-#include "Module1.h"
+#include "codec/Module1.h"
+#include "sim/Module.h"
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "LineServer.h"
+#include "sim/LineServer.h"
 
-#include "SteadyTime.h"
+#include "sim/SteadyTime.h"
 
 #include <poll.h>
 

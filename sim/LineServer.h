@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LineFaults.h"
-#include "Module.h"
-#include "PseudoTerminal.h"
-#include "RequestBuffer.h"
-#include "StopSignals.h"
+#include "sim/LineFaults.h"
+#include "sim/Module.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/RequestBuffer.h"
+#include "sim/StopSignals.h"
 
 #include <chrono>
 #include <optional>

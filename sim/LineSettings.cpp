@@ -1,4 +1,4 @@
-#include "LineSettings.h"
+#include "sim/LineSettings.h"
 
 #include <algorithm>
 

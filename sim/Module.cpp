@@ -1,6 +1,6 @@
-#include "Module.h"
+#include "sim/Module.h"
 
-#include "GuardCodes.h"
+#include "protocol/GuardCodes.h"
 
 namespace Vk35Sim {
 

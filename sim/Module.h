@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChannelInput.h"
-#include "LineSettings.h"
-#include "Module1.h"
-#include "Registers.h"
+#include "codec/Module1.h"
+#include "sim/ChannelInput.h"
+#include "sim/LineSettings.h"
+#include "sim/Registers.h"
 
 #include <array>
 #include <cstdint>

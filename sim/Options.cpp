@@ -1,6 +1,6 @@
-#include "Options.h"
+#include "sim/Options.h"
 
-#include "GuardCodes.h"
+#include "protocol/GuardCodes.h"
 
 #include <charconv>
 #include <cmath>

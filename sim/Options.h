@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineFaults.h"
-#include "Module.h"
+#include "sim/LineFaults.h"
+#include "sim/Module.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "PseudoTerminal.h"
+#include "sim/PseudoTerminal.h"
 
-#include "ExactRate.h"
+#include "rtuline/ExactRate.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

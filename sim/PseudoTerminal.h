@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Module1.h"
-#include "UniqueFd.h"
+#include "codec/Module1.h"
+#include "sim/UniqueFd.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "RequestBuffer.h"
+#include "sim/RequestBuffer.h"
 
 namespace Vk35Sim {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Module1.h"
+#include "codec/Module1.h"
 
 #include <cstddef>
 #include <cstdint>

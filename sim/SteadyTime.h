@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimTime.h"
+#include "sim/SimTime.h"
 
 #include <chrono>
 

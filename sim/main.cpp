@@ -1,11 +1,11 @@
-#include "BusPlayer.h"
-#include "DeviceLink.h"
-#include "LineFaults.h"
-#include "LineServer.h"
-#include "Options.h"
-#include "PseudoTerminal.h"
-#include "SteadyTime.h"
-#include "StopSignals.h"
+#include "sim/BusPlayer.h"
+#include "sim/DeviceLink.h"
+#include "sim/LineFaults.h"
+#include "sim/LineServer.h"
+#include "sim/Options.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/SteadyTime.h"
+#include "sim/StopSignals.h"
 
 #include <cstdio>
 #include <exception>

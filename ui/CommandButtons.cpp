@@ -1,8 +1,8 @@
-#include "CommandButtons.h"
+#include "ui/CommandButtons.h"
 
-#include "NamedControl.h"
-#include "ShownEntry.h"
-#include "WindowBindings.h"
+#include "ui/NamedControl.h"
+#include "ui/ShownEntry.h"
+#include "ui/WindowBindings.h"
 
 #include <QComboBox>
 #include <QLabel>

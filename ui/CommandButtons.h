@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Requests.h"
-#include "frmMain.h"
+#include "protocol/Requests.h"
+#include "ui/frmMain.h"
 
 #include <QObject>
 

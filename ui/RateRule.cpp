@@ -1,6 +1,6 @@
-#include "RateRule.h"
+#include "ui/RateRule.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <QComboBox>
 #include <QEvent>

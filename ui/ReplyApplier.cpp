@@ -1,7 +1,7 @@
-#include "ReplyApplier.h"
+#include "ui/ReplyApplier.h"
 
-#include "NamedControl.h"
-#include "WindowBindings.h"
+#include "ui/NamedControl.h"
+#include "ui/WindowBindings.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReplyDecoders.h"
+#include "protocol/ReplyDecoders.h"
 
 #include <map>
 #include <vector>

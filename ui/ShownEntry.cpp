@@ -1,4 +1,4 @@
-#include "ShownEntry.h"
+#include "ui/ShownEntry.h"
 
 #include <QComboBox>
 

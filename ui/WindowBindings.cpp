@@ -1,6 +1,6 @@
-#include "WindowBindings.h"
+#include "ui/WindowBindings.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 namespace WindowBindings {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Requests.h"
+#include "protocol/Requests.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "WindowIcon.h"
+#include "ui/WindowIcon.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Module1.h"
-#include "PortLibrary.h"
-#include "TickCount.h"
-#include "cAutoComm.h"
-#include "cComm.h"
+#include "codec/Module1.h"
+#include "detect/cAutoComm.h"
+#include "serial/PortLibrary.h"
+#include "serial/TickCount.h"
+#include "serial/cComm.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -1,9 +1,9 @@
 // The main window's side of the auto-search: the hidden "自动查找" button and the
 // handlers of the detector's events, which log every step whatever AllowMonitor holds.
 
-#include "frmMain.h"
+#include "ui/frmMain.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 #include "ui_frmMain.h"
 
 namespace {

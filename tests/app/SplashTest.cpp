@@ -1,10 +1,10 @@
 // The start-up: the splash's ticks, clicks, activations and link, how the program ends,
 // and how the main window lets go of its port.
-#include "Main.h"
-#include "ProductPicture.h"
-#include "TempSettings.h"
-#include "WindowHarness.h"
-#include "frmSplash.h"
+#include "app/Main.h"
+#include "app/ProductPicture.h"
+#include "app/frmSplash.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

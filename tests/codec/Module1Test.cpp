@@ -1,4 +1,4 @@
-#include "Module1.h"
+#include "codec/Module1.h"
 
 #include <gtest/gtest.h>
 

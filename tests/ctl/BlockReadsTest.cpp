@@ -1,8 +1,8 @@
-#include "BlockReads.h"
-#include "ConfigTransfer.h"
-#include "FakeModbusMaster.h"
-#include "PortSearch.h"
-#include "RegisterMap.h"
+#include "ctl/BlockReads.h"
+#include "ctl/ConfigTransfer.h"
+#include "ctl/PortSearch.h"
+#include "protocol/RegisterMap.h"
+#include "tests/ctl/FakeModbusMaster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BusPairing.h"
-#include "FrameCutter.h"
-#include "ProbeReplies.h"
+#include "ctl/BusPairing.h"
+#include "ctl/FrameCutter.h"
+#include "ctl/ProbeReplies.h"
 
 #include <gtest/gtest.h>
 

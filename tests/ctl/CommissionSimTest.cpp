@@ -1,4 +1,5 @@
-#include "TempSettings.h"
+#include "tests/ctl/CtlProcess.h"
+#include "tests/support/TempSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,68 +16,7 @@
 
 namespace {
 
-constexpr int GenerousMs = 120000;
-
-// vk35-sim as a child process, for as long as the object lives.
-class SimModule {
-public:
-    explicit SimModule(const QStringList& args)
-    {
-        m_process.start(QStringLiteral(VK35_SIM_PATH), args + QStringList{"--quiet"});
-        if (m_process.waitForStarted(GenerousMs))
-            while (!m_process.canReadLine() && m_process.waitForReadyRead(GenerousMs)) {
-            }
-        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~SimModule()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(GenerousMs))
-            m_process.kill();
-        m_process.waitForFinished(GenerousMs);
-    }
-    QString Device() const { return m_device; }
-
-private:
-    QProcess m_process;
-    QString m_device;
-};
-
-struct Finished {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-void MapPort(int port, const QString& device)
-{
-    QSettings settings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool"));
-    settings.setValue(QStringLiteral("Ports/COM%1").arg(port), device);
-}
-
-Finished RunCtl(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(VK35CTL_PATH), args);
-    process.closeWriteChannel();
-    process.waitForFinished(GenerousMs);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QJsonObject ReadJson(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-void WriteJson(const QString& path, const QJsonObject& json)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(QJsonDocument(json).toJson());
-}
+using namespace CtlProcess;
 
 QJsonObject WithChannel(QJsonObject config, int channel, const QString& key, const QJsonValue& value)
 {

@@ -1,12 +1,12 @@
-#include "CommandLine.h"
-#include "Commission.h"
-#include "Expectations.h"
-#include "FakeModbusMaster.h"
-#include "Records.h"
-#include "RegisterMap.h"
-#include "ReportHtml.h"
-#include "Sampling.h"
-#include "StoppableMaster.h"
+#include "ctl/CommandLine.h"
+#include "ctl/Commission.h"
+#include "ctl/Expectations.h"
+#include "ctl/Records.h"
+#include "ctl/ReportHtml.h"
+#include "ctl/Sampling.h"
+#include "ctl/StoppableMaster.h"
+#include "protocol/RegisterMap.h"
+#include "tests/ctl/FakeModbusMaster.h"
 
 #include <QDir>
 #include <QFile>

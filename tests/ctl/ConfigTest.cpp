@@ -1,9 +1,9 @@
-#include "ConfigFile.h"
-#include "ConfigTransfer.h"
-#include "ExitCodes.h"
-#include "FakeModbusMaster.h"
-#include "GuardCodes.h"
-#include "RegisterMap.h"
+#include "ctl/ConfigFile.h"
+#include "ctl/ConfigTransfer.h"
+#include "ctl/ExitCodes.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
+#include "tests/ctl/FakeModbusMaster.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

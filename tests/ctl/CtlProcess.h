@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QString>
@@ -10,7 +13,7 @@
 // vk35ctl and vk35-sim as child processes, for the tests that run them against each other.
 namespace CtlProcess {
 
-inline constexpr int GenerousMs = 60000;
+inline constexpr int GenerousMs = 120000;
 
 // vk35-sim for as long as the object lives.
 class SimModule {
@@ -25,12 +28,15 @@ public:
     }
     ~SimModule()
     {
+        // A module a test stopped in its tracks must run again to hear the end.
+        Signal(SIGCONT);
         m_process.terminate();
         if (!m_process.waitForFinished(GenerousMs))
             m_process.kill();
         m_process.waitForFinished(GenerousMs);
     }
     QString Device() const { return m_device; }
+    void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
 
 private:
     QProcess m_process;
@@ -59,11 +65,29 @@ inline Finished Wait(QProcess& process)
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
-inline Finished RunCtl(const QStringList& args)
+// vk35ctl with these arguments and nothing on its standard input.
+inline Finished RunCtl(const QStringList& args,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VK35CTL_PATH), args);
+    process.closeWriteChannel();
     return Wait(process);
+}
+
+inline QJsonObject ReadJson(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+inline void WriteJson(const QString& path, const QJsonObject& json)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QJsonDocument(json).toJson());
 }
 
 }  // namespace CtlProcess

@@ -1,7 +1,8 @@
-#include "Module1.h"
-#include "Pty.h"
-#include "QtPortLibrary.h"
-#include "TempSettings.h"
+#include "codec/Module1.h"
+#include "serial/QtPortLibrary.h"
+#include "tests/ctl/CtlProcess.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TempSettings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,77 +30,12 @@
 
 namespace {
 
-constexpr int GenerousMs = 60000;
-
-// vk35-sim as a child process, for as long as the object lives.
-class SimModule {
-public:
-    explicit SimModule(const QStringList& args)
-    {
-        m_process.start(QStringLiteral(VK35_SIM_PATH), args + QStringList{"--quiet"});
-        if (m_process.waitForStarted(GenerousMs))
-            while (!m_process.canReadLine() && m_process.waitForReadyRead(GenerousMs)) {
-            }
-        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~SimModule()
-    {
-        Signal(SIGCONT);
-        m_process.terminate();
-        if (!m_process.waitForFinished(GenerousMs))
-            m_process.kill();
-        m_process.waitForFinished(GenerousMs);
-    }
-    QString Device() const { return m_device; }
-    void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
-
-private:
-    QProcess m_process;
-    QString m_device;
-};
-
-struct Finished {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The settings the window and vk35ctl share: "Ports/COMn" names a device.
-void MapPort(int port, const QString& device)
-{
-    QSettings settings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool"));
-    settings.setValue(QStringLiteral("Ports/COM%1").arg(port), device);
-}
+using namespace CtlProcess;
 
 void StartCtl(QProcess& process, const QStringList& args)
 {
     process.start(QStringLiteral(VK35CTL_PATH), args);
     QVERIFY(process.waitForStarted(GenerousMs));
-}
-
-Finished RunCtl(const QStringList& args,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VK35CTL_PATH), args);
-    process.waitForFinished(GenerousMs);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QJsonObject ReadJson(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-void WriteJson(const QString& path, const QJsonObject& json)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(QJsonDocument(json).toJson());
 }
 
 // The next line the process prints, waiting for it as long as it may take.

@@ -1,6 +1,6 @@
-#include "CtlProcess.h"
-#include "Pty.h"
-#include "TempSettings.h"
+#include "tests/ctl/CtlProcess.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TempSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

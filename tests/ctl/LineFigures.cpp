@@ -1,6 +1,6 @@
 // Prints, for each baud rate given, a character's time and the frame gap in milliseconds at
 // 8 N 1, from the line library the programs use, for scripts/bench-ctl.sh.
-#include "LineTiming.h"
+#include "rtuline/LineTiming.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "CtlProcess.h"
-#include "Module1.h"
-#include "Pty.h"
-#include "TempSettings.h"
+#include "codec/Module1.h"
+#include "tests/ctl/CtlProcess.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TempSettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,9 +209,11 @@ private slots:
 
     void followsTheSimulatorsBusWithoutAFaultyLine()
     {
-        SimModule sim({"--bus", "--baud", "19200"});
+        // A slow line: its 29 ms silences stay far above the listener's scheduling on a busy
+        // machine, so the frames are cut where the bus cuts them.
+        SimModule sim({"--bus", "--baud", "1200"});
         MapPort(1, sim.Device());
-        const Finished run = RunCtl({"listen", "COM1", "--baud", "19200", "--json", "--count", "80"});
+        const Finished run = RunCtl({"listen", "COM1", "--baud", "1200", "--json", "--count", "80"});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 80);

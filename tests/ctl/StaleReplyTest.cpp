@@ -1,6 +1,6 @@
-#include "LibModbusMaster.h"
-#include "Module1.h"
-#include "Pty.h"
+#include "codec/Module1.h"
+#include "ctl/LibModbusMaster.h"
+#include "tests/support/Pty.h"
 
 #include <gtest/gtest.h>
 

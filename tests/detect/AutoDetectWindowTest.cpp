@@ -1,7 +1,7 @@
-#include "LinePeer.h"
-#include "SimProcess.h"
-#include "TempSettings.h"
-#include "WindowHarness.h"
+#include "tests/detect/LinePeer.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

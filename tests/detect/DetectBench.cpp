@@ -2,11 +2,11 @@
 // and sets each time beside the schedule of the waits alone and the least time the probes and
 // their replies (where one can come) take on the wire. Run by scripts/bench-detect.sh.
 
-#include "LineTiming.h"
-#include "SimProcess.h"
-#include "TempSettings.h"
-#include "TryWait.h"
-#include "WindowHarness.h"
+#include "detect/TryWait.h"
+#include "rtuline/LineTiming.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

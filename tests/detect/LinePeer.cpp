@@ -1,6 +1,6 @@
-#include "LinePeer.h"
+#include "tests/detect/LinePeer.h"
 
-#include "Module1.h"
+#include "codec/Module1.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pty.h"
+#include "tests/support/Pty.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "AppSettings.h"
-#include "FakePortLibrary.h"
-#include "Global.h"
-#include "PortMap.h"
-#include "QtPortLibrary.h"
-#include "SimProcess.h"
-#include "TempSettings.h"
-#include "cAutoComm.h"
+#include "detect/cAutoComm.h"
+#include "serial/AppSettings.h"
+#include "serial/Global.h"
+#include "serial/PortMap.h"
+#include "serial/QtPortLibrary.h"
+#include "tests/support/FakePortLibrary.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempSettings.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ExchangeMeaning.h"
+#include "protocol/ExchangeMeaning.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <gtest/gtest.h>
 

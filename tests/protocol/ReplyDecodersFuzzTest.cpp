@@ -2,8 +2,8 @@
 // every kind and every analog type position. Run under the sanitizers, a read past a frame
 // ends the run; the checks below catch a value shown from a frame too short for it.
 
-#include "FuzzReplies.h"
-#include "ReplyDecoders.h"
+#include "protocol/ReplyDecoders.h"
+#include "tests/support/FuzzReplies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "GuardCodes.h"
-#include "RegisterMap.h"
-#include "ReplyDecoders.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
+#include "protocol/ReplyDecoders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ExceptionReplies.h"
-#include "ReplyValues.h"
+#include "protocol/ExceptionReplies.h"
+#include "protocol/ReplyValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Requests.h"
+#include "protocol/Requests.h"
 
-#include "Encodings.h"
-#include "GuardCodes.h"
-#include "Prompts.h"
-#include "RegisterMap.h"
+#include "protocol/Encodings.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/Prompts.h"
+#include "protocol/RegisterMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LineTiming.h"
+#include "rtuline/LineTiming.h"
 
 #include <gtest/gtest.h>
 

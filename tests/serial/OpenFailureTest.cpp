@@ -1,7 +1,7 @@
 // Real open failures, produced as they happen on a user's machine, and the reason each
 // one gives in the message.
-#include "QtPortLibrary.h"
-#include "Pty.h"
+#include "serial/QtPortLibrary.h"
+#include "tests/support/Pty.h"
 
 #include <QProcess>
 #include <QTest>

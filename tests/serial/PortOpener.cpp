@@ -2,7 +2,7 @@
 // the tool's own serial layer, from a process of its own (and so, if asked, as another user):
 //   PortOpener try DEVICE    prints why the device would not open; nothing when it opened
 //   PortOpener hold DEVICE   opens it, prints "held" and keeps it until its input closes
-#include "QtPortLibrary.h"
+#include "serial/QtPortLibrary.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "AppSettings.h"
-#include "Global.h"
-#include "PortMap.h"
-#include "Pty.h"
-#include "QtPortLibrary.h"
-#include "TempSettings.h"
+#include "serial/AppSettings.h"
+#include "serial/Global.h"
+#include "serial/PortMap.h"
+#include "serial/QtPortLibrary.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TempSettings.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // The tool's receive path against a babbling and a vanishing device on a pseudo-terminal:
 // the resident size around a flood, how long the tool stays deaf after a burst, and the CPU
 // it burns once the device has hung up with a backlog. Prints one line per figure.
-#include "LineTiming.h"
-#include "ResidentSize.h"
-#include "TempSettings.h"
-#include "WindowHarness.h"
+#include "rtuline/LineTiming.h"
+#include "tests/support/ResidentSize.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

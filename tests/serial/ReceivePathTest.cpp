@@ -1,9 +1,9 @@
-#include "AppSettings.h"
-#include "PortMap.h"
-#include "Pty.h"
-#include "QtPortLibrary.h"
-#include "TempSettings.h"
-#include "cComm.h"
+#include "serial/AppSettings.h"
+#include "serial/PortMap.h"
+#include "serial/QtPortLibrary.h"
+#include "serial/cComm.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TempSettings.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ReceiveQueue.h"
+#include "serial/ReceiveQueue.h"
 
 #include <gtest/gtest.h>
 

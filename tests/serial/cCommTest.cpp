@@ -1,6 +1,6 @@
-#include "FakePortLibrary.h"
-#include "Global.h"
-#include "cComm.h"
+#include "serial/Global.h"
+#include "serial/cComm.h"
+#include "tests/support/FakePortLibrary.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "GuardCodes.h"
-#include "Module.h"
+#include "protocol/GuardCodes.h"
+#include "sim/Module.h"
 
 #include <gtest/gtest.h>
 

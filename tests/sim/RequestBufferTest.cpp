@@ -1,4 +1,4 @@
-#include "RequestBuffer.h"
+#include "sim/RequestBuffer.h"
 
 #include <gtest/gtest.h>
 

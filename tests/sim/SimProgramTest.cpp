@@ -1,7 +1,7 @@
-#include "GuardCodes.h"
-#include "ResidentSize.h"
-#include "SimProcess.h"
-#include "TestLine.h"
+#include "protocol/GuardCodes.h"
+#include "tests/sim/TestLine.h"
+#include "tests/support/ResidentSize.h"
+#include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TestLine.h"
+#include "tests/sim/TestLine.h"
 
-#include "ExactRate.h"
+#include "rtuline/ExactRate.h"
 
 #include <fcntl.h>
 #include <poll.h>

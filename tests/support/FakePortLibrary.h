@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortLibrary.h"
+#include "serial/PortLibrary.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GuardCodes.h"
-#include "Module1.h"
-#include "RegisterMap.h"
+#include "codec/Module1.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
 
 #include <cstdint>
 #include <map>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppSettings.h"
-#include "PortMap.h"
-#include "Pty.h"
-#include "QtPortLibrary.h"
-#include "frmMain.h"
+#include "serial/AppSettings.h"
+#include "serial/PortMap.h"
+#include "serial/QtPortLibrary.h"
+#include "tests/support/Pty.h"
+#include "ui/frmMain.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

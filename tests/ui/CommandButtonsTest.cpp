@@ -2,9 +2,9 @@
 // records what arrives: the frame on the line, the kind awaited, and which boxes were
 // emptied; then every refusal: its prompt, and nothing on the line.
 
-#include "TempSettings.h"
-#include "WindowBindings.h"
-#include "WindowHarness.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
+#include "ui/WindowBindings.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "TempSettings.h"
-#include "WindowHarness.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FakePortLibrary.h"
-#include "frmMain.h"
+#include "tests/support/FakePortLibrary.h"
+#include "ui/frmMain.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,10 +2,10 @@
 // short replies the window must not take for values, the reset confirmation, and the rate
 // rule of the module's baud-rate list.
 
-#include "FakeLineWindow.h"
-#include "GuardCodes.h"
-#include "RegisterMap.h"
-#include "TempSettings.h"
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
+#include "tests/support/TempSettings.h"
+#include "tests/ui/FakeLineWindow.h"
 
 #include <QApplication>
 

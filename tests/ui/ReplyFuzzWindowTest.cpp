@@ -2,9 +2,9 @@
 // HandleResponse for every kind: nothing crashes, only a frame is logged, a refusal is named,
 // and no control changes for a frame too short for its kind.
 
-#include "FakeLineWindow.h"
-#include "FuzzReplies.h"
-#include "TempSettings.h"
+#include "tests/support/FuzzReplies.h"
+#include "tests/support/TempSettings.h"
+#include "tests/ui/FakeLineWindow.h"
 
 namespace {
 

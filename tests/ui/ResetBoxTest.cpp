@@ -2,8 +2,8 @@
 // is, while more bytes arrive on the pseudo-terminal: the echo that opened it is what gets
 // logged, and the later bytes are handled after it.
 
-#include "TempSettings.h"
-#include "WindowHarness.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QEventLoop>
 

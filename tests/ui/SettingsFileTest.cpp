@@ -1,5 +1,5 @@
-#include "TempSettings.h"
-#include "WindowHarness.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QDir>
 #include <QFileInfo>

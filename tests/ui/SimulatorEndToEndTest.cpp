@@ -1,7 +1,7 @@
-#include "RegisterMap.h"
-#include "SimProcess.h"
-#include "TempSettings.h"
-#include "WindowHarness.h"
+#include "protocol/RegisterMap.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // commits (and the list's own inline completion): what a set button writes and what an AD
 // reply is converted by is the entry the box shows, or nothing at all.
 
-#include "TempSettings.h"
-#include "WindowHarness.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
