@@ -2,10 +2,9 @@
 
 #include "ctl/ProbeReplies.h"
 #include "ctl/RawLine.h"
+#include "protocol/AdConversions.h"
 #include "protocol/RegisterMap.h"
 #include "rtuline/LineTiming.h"
-
-#include "protocol/AdConversions.h"
 
 #include <algorithm>
 #include <array>

@@ -12,27 +12,10 @@
 # Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench}"
 samples=10
 batch=10
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vk35ctl vk35-sim >/dev/null
-ctl="$build/ctl/vk35ctl"
-sim="$build/sim/vk35-sim"
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work"
-mkdir -p "$work/vk35tool"
-conf="$work/vk35tool/vk35tool.conf"
+. "$root/scripts/bench-lib.sh" vk35ctl vk35-sim
 
 # Starts a logging vk35-sim at its factory settings; its device goes to $device, its log
 # of requests and replies to $log.
@@ -59,16 +42,14 @@ make_template() {
 wire_of_logs() {
     local to=$1
     shift
-    cat "$@" | awk -v to="$to" '
-        function wire(bytes, baud,   char, gap) { char = 10000 / baud; gap = 3.5 * char; if (gap < 1.75) gap = 1.75;
-                                                  return bytes * char + gap }
-        BEGIN { baud = 9600 }
-        $1 == "rx" { n++; total += wire(NF - 1, baud) }
-        $1 == "tx" { replies++; total += wire(NF - 1, baud); if ($3 == "06" && $4 == "00" && $5 == "25") baud = to }
+    cat "$@" | awk -v c1="$(char_ms 9600)" -v g1="$(gap_ms 9600)" -v c2="$(char_ms "$to")" -v g2="$(gap_ms "$to")" '
+        function wire(bytes) { return bytes * char + gap }
+        BEGIN { char = c1; gap = g1 }
+        $1 == "rx" { n++; total += wire(NF - 1) }
+        $1 == "tx" { replies++; total += wire(NF - 1); if ($3 == "06" && $4 == "00" && $5 == "25") { char = c2; gap = g2 } }
         END { printf "%d %d %.1f %.1f\n", n, replies, total, total + 3 * replies }'
 }
 
-now_ms() { date +%s%3N; }
 
 report() {  # label, elapsed ms, transactions, replies, wire ms, wire with turn-round ms
     awk -v l="$1" -v t="$2" -v n="$3" -v r="$4" -v w="$5" -v wt="$6" 'BEGIN {

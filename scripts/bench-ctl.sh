@@ -14,16 +14,11 @@
 # Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench}"
-measured="${MEASURE_DIR:-$build}"
 runs=5
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vk35ctl vk35-sim line_figures >/dev/null
+. "$root/scripts/bench-lib.sh" vk35ctl vk35-sim
+measured="${MEASURE_DIR:-$build}"
 ctl="$measured/ctl/vk35ctl"
-sim="$build/sim/vk35-sim"
-figures="$build/tests/ctl/line_figures"
 
 # Which build is timed: its folder, its type and the commit of the tree it was built from.
 describe_build() {
@@ -38,18 +33,6 @@ describe_build() {
 }
 echo "vk35ctl measured: $(describe_build "$measured")"
 echo "vk35-sim: $(describe_build "$build")"
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work"
-mkdir -p "$work/vk35tool"
-conf="$work/vk35tool/vk35tool.conf"
 
 # Starts vk35-sim with these options; its device goes to $device. (Not in a subshell, so
 # that the clean-up knows the process.)
@@ -74,7 +57,6 @@ stop_sims() {
     pids=()
 }
 
-now_ms() { date +%s%3N; }
 
 # The median of $runs timings (ms) of a command, its output thrown away. Exit status 3
 # (no module answered) is a result for a search of silent ports, not a failure.
@@ -92,8 +74,6 @@ median_ms() {
 }
 
 # Character time and frame gap (ms) at a rate, 8 N 1.
-char_ms() { "$figures" "$1" | awk '{ print $2 }'; }
-gap_ms() { "$figures" "$1" | awk '{ print $3 }'; }
 
 # Reads an `strace -ttt -s 0 -e trace=read,write,close` log of one command and prints, one
 # "name value" a line: transactions, characters (requests and replies), turnaround (the

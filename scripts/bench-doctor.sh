@@ -10,25 +10,9 @@
 # Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench}"
 listen_seconds="${LISTEN_SECONDS:-60}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vk35ctl vk35-sim >/dev/null
-ctl="$build/ctl/vk35ctl"
-sim="$build/sim/vk35-sim"
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work"
-mkdir -p "$work/vk35tool"
+. "$root/scripts/bench-lib.sh" vk35ctl vk35-sim
 
 # Starts vk35-sim with these options and names its device COM1.
 start_sim() {
@@ -44,8 +28,6 @@ stop_sim() {
     wait "${pids[-1]}" 2>/dev/null || true
     unset 'pids[-1]'
 }
-
-now_ms() { date +%s%3N; }
 
 echo "== vk35ctl doctor COM1 --reads 50 at 9600 =="
 printf '%-10s %-24s %9s %9s %7s  %s\n' case "simulator options" "run ms" "wire ms" ratio findings

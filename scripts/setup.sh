@@ -11,7 +11,7 @@ packages=(
     locales
     fonts-wqy-zenhei
     xvfb xauth imagemagick x11-utils
-    strace
+    strace jq
 )
 
 # The tests check that numbers typed with a decimal point read the same under a locale
