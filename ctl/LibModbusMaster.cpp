@@ -27,9 +27,6 @@ constexpr int ExceptionLength = 5;  // station, function | 0x80, code, CRC
 constexpr int DataBits = 8;
 constexpr double RequestChars = 8;
 constexpr std::chrono::milliseconds ByteMargin{100};
-// The silence that ends whatever was already on the line: the frame gap, but never shorter
-// than a loaded machine's scheduling jitter.
-constexpr std::chrono::milliseconds ShortestSilence{10};
 // A line that never falls silent is not waited on for ever; the request goes out and the
 // reply's own checks judge what comes back.
 constexpr std::chrono::milliseconds LongestDrain{1000};
@@ -105,13 +102,8 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     SetTimeout(m_context, LineFrameGap(line) * 2 + ByteMargin, modbus_set_byte_timeout);
     m_lastFailedStation.reset();
     m_lineQuietFrom = std::chrono::steady_clock::now();
-    Drain(FrameGap());
+    Drain(LineFrameGap(m_line));
     return {};
-}
-
-std::chrono::microseconds LibModbusMaster::FrameGap() const
-{
-    return std::max<std::chrono::microseconds>(LineFrameGap(m_line), ShortestSilence);
 }
 
 void LibModbusMaster::DrainBefore(std::uint8_t station)
@@ -120,7 +112,7 @@ void LibModbusMaster::DrainBefore(std::uint8_t station)
     // by its address, so only a request to the same station waits as long as a reply may.
     const bool mayMeetLateReply = m_lastFailedStation == station;
     m_lastFailedStation.reset();
-    Drain(mayMeetLateReply ? m_replyTimeout : FrameGap());
+    Drain(mayMeetLateReply ? m_replyTimeout : LineFrameGap(m_line));
 }
 
 void LibModbusMaster::Drain(std::chrono::microseconds silence)
@@ -221,7 +213,7 @@ Outcome LibModbusMaster::Failed(std::uint8_t station)
 {
     const int error = errno;
     // The rest of a broken reply must not be read as the next one's start.
-    Drain(FrameGap());
+    Drain(LineFrameGap(m_line));
     m_lastFailedStation = station;
     if (error == ETIMEDOUT)
         return {Failure::NoReply};

@@ -29,9 +29,10 @@ private:
     // last exchange or the last byte: the rest of an interrupted exchange or a reply sent
     // twice, which would otherwise be taken for the answer to the next request. So a request
     // never follows a reply closer than the frame gap, which a module may need to hear its start.
+    // Counted from then, not from now: what came while this program was held up is waiting
+    // to be read, and is read.
     void Drain(std::chrono::microseconds silence);
     void DrainBefore(std::uint8_t station);
-    std::chrono::microseconds FrameGap() const;
     // The outcome for errno, after a failed exchange with `station`.
     Outcome Failed(std::uint8_t station);
 
