@@ -7,6 +7,7 @@
 #include "ctl/StoppableMaster.h"
 #include "protocol/RegisterMap.h"
 #include "tests/ctl/FakeModbusMaster.h"
+#include "tests/ctl/PowerUpConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,32 +24,6 @@ namespace Reg = RegisterMap::Register;
 
 namespace {
 
-// Station 1, 9600 8 N 1, every channel 4~20mA, enabled, 0.0 to 100.0, calibration 0.
-ModuleConfig FactoryConfig()
-{
-    ModuleConfig config;
-    for (const ConfigField& field : ConfigFields()) {
-        switch (field.shape) {
-        case Shape::Station: config.values.push_back(1); break;
-        case Shape::BaudRate: config.values.push_back(5); break;
-        case Shape::AnalogType: config.values.push_back(0x42); break;
-        case Shape::Enable: config.values.push_back(1); break;
-        case Shape::Limit: config.values.push_back(field.key == "upper_limit_tenths" ? 1000 : 0); break;
-        default: config.values.push_back(0); break;
-        }
-    }
-    config.id = 4711;
-    return config;
-}
-
-void Set(ModuleConfig& config, std::uint16_t reg, std::uint16_t value)
-{
-    const auto& fields = ConfigFields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].reg == reg)
-            config.values[i] = value;
-}
-
 // A fake module holding the factory configuration, every channel reading 50.0.
 class FakeModule : public FakeModbusMaster {
 public:
@@ -56,7 +31,7 @@ public:
 
     FakeModule()
     {
-        const ModuleConfig config = FactoryConfig();
+        const ModuleConfig config = PowerUpConfig();
         for (std::size_t i = 0; i < ConfigFields().size(); ++i)
             registers[ConfigFields()[i].reg] = config.values[i];
         registers[Reg::RandomId] = *config.id;
@@ -186,7 +161,7 @@ TEST(Commission, TheModuleIsConfirmedAndSampledAndAFaultyChannelNamed)
     module.registers[RegisterMap::ChannelRegister(Reg::AdNevra, 1)] = RegisterMap::NevraOpenCircuit;
     module.registers[RegisterMap::ChannelRegister(Reg::InputEnable, 3)] = 0;
     ModuleLink link(module, {1, "fake", {}, 1});
-    CommissionRequest request{FactoryConfig(), 4, {}};
+    CommissionRequest request{PowerUpConfig(), 4, {}};
     Set(request.wanted, RegisterMap::ChannelRegister(Reg::InputEnable, 3), 0);
     Set(request.wanted, RegisterMap::ChannelRegister(Reg::UpperLimit, 0), 800);
 
@@ -215,7 +190,7 @@ TEST(Commission, AStopDuringTheWritesEndsAfterTheRegisterBeingWrittenAndPassesNo
     module.afterWrite = [&](std::size_t writes) { stop = stop || writes == 3; };
     StoppableMaster master(std::move(owned), [&] { return stop; });
     ModuleLink link(master, {1, "fake", {}, 1});
-    CommissionRequest request{FactoryConfig(), 4, {}};
+    CommissionRequest request{PowerUpConfig(), 4, {}};
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
         Set(request.wanted, RegisterMap::ChannelRegister(Reg::UpperLimit, ch), static_cast<std::uint16_t>(900 + ch));
     Set(request.wanted, Reg::StationAddress, 11);

@@ -4,6 +4,7 @@
 #include "protocol/GuardCodes.h"
 #include "protocol/RegisterMap.h"
 #include "tests/ctl/FakeModbusMaster.h"
+#include "tests/ctl/PowerUpConfig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,34 +18,6 @@ using namespace Vk35Ctl;
 namespace Reg = RegisterMap::Register;
 
 namespace {
-
-// The simulated module's power-up configuration: station 1, 9600 8 N 1, every channel
-// 4~20mA, enabled, limits 0 and 1000, calibration 0, sensor PT100.
-ModuleConfig PowerUpConfig()
-{
-    ModuleConfig config;
-    for (const ConfigField& field : ConfigFields()) {
-        switch (field.shape) {
-        case Shape::Station: config.values.push_back(1); break;
-        case Shape::BaudRate: config.values.push_back(5); break;
-        case Shape::AnalogType: config.values.push_back(0x42); break;
-        case Shape::Enable: config.values.push_back(1); break;
-        case Shape::Limit: config.values.push_back(field.key == "upper_limit_tenths" ? 1000 : 0); break;
-        default: config.values.push_back(0); break;
-        }
-    }
-    config.id = 4711;
-    config.savedAt = "2026-12-13T21:00:00.000Z";
-    return config;
-}
-
-void Set(ModuleConfig& config, std::uint16_t reg, std::uint16_t value)
-{
-    const auto& fields = ConfigFields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].reg == reg)
-            config.values[i] = value;
-}
 
 QJsonObject SavedJson(const ModuleConfig& config)
 {
