@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 #include <set>
@@ -235,23 +234,7 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
 
 std::string SaveConfig(const ModuleConfig& config, const QString& path)
 {
-    if (std::string problem = WritableTargetProblem(path.toStdString()); !problem.empty())
-        return problem;
-    const QByteArray json = ConfigToJson(config);
-    // Unbuffered, so a full disk fails the write itself: a buffered QSaveFile loses the
-    // failed flush and commits an empty file over the old one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();
-    if (file.write(json) != json.size()) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        return "cannot write " + path.toStdString() + ": " + why + "; the file is as it was";
-    }
-    if (!file.commit())
-        return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()
-               + "; the file is as it was";
-    return {};
+    return WriteWholeFile(path, ConfigToJson(config));
 }
 
 LoadedConfig LoadConfig(const QString& path)

@@ -1,6 +1,7 @@
 #include "ctl/Records.h"
 
 #include "ctl/ConfigFile.h"
+#include "ctl/RegularFile.h"
 #include "ctl/Table.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ namespace {
 
 const QString FormatName = QStringLiteral("vk35ctl commissioning record 1");
 const QString CsvName = QStringLiteral("commissioning.csv");
-constexpr qint64 LargestRecord = 8 * 1024 * 1024;
+constexpr std::size_t LargestRecord = 8 * 1024 * 1024;
 constexpr int MostNameTries = 1000;
 
 QJsonValue ConfigJson(const std::optional<ModuleConfig>& config)
@@ -211,16 +212,16 @@ LoadedRecords LoadRecords(const QString& dir)
     const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const QFileInfo& info : files) {
         const std::string name = info.filePath().toStdString();
-        if (info.isSymLink() || !info.isFile() || info.size() > LargestRecord) {
-            loaded.skipped.push_back(name + ": not a regular file of at most 8 MiB");
+        if (info.isSymLink()) {
+            loaded.skipped.push_back(name + ": a link, not a record");
             continue;
         }
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            loaded.skipped.push_back(name + ": " + file.errorString().toStdString());
+        const FileBytes file = ReadRegularFile(name, LargestRecord, "a record");
+        if (!file.bytes) {
+            loaded.skipped.push_back(file.error);
             continue;
         }
-        const QJsonObject record = QJsonDocument::fromJson(file.read(LargestRecord)).object();
+        const QJsonObject record = QJsonDocument::fromJson(*file.bytes).object();
         if (record["format"].toString() != FormatName) {
             loaded.skipped.push_back(name + ": not a commissioning record");
             continue;

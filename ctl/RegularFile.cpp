@@ -1,5 +1,7 @@
 #include "ctl/RegularFile.h"
 
+#include <QSaveFile>
+
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +20,7 @@ std::string SystemError(const std::string& path)
 
 }  // namespace
 
-FileBytes ReadRegularFile(const std::string& path, std::size_t limit)
+FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::string_view what)
 {
     // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -31,7 +33,7 @@ FileBytes ReadRegularFile(const std::string& path, std::size_t limit)
     } else if (!S_ISREG(status.st_mode)) {
         result.error = path + " is not a regular file";
     } else if (static_cast<std::size_t>(status.st_size) > limit) {
-        result.error = path + " is larger than a configuration can be (" + std::to_string(limit) + " bytes)";
+        result.error = path + " is larger than " + std::string(what) + " can be (" + std::to_string(limit) + " bytes)";
     } else {
         // A file that grows while it is read is held to the limit all the same.
         QByteArray bytes(static_cast<qsizetype>(limit) + 1, Qt::Uninitialized);
@@ -47,7 +49,7 @@ FileBytes ReadRegularFile(const std::string& path, std::size_t limit)
         if (got < 0)
             result.error = SystemError(path);
         else if (static_cast<std::size_t>(total) > limit)
-            result.error = path + " is larger than a configuration can be (" + std::to_string(limit) + " bytes)";
+            result.error = path + " is larger than " + std::string(what) + " can be (" + std::to_string(limit) + " bytes)";
         else
             result.bytes = bytes.left(total);
     }
@@ -62,6 +64,26 @@ std::string WritableTargetProblem(const std::string& path)
         return errno == ENOENT ? std::string() : "cannot write " + path + ": " + std::strerror(errno);
     if (!S_ISREG(status.st_mode))
         return "will not write " + path + ": it is not a regular file";
+    return {};
+}
+
+std::string WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    if (std::string problem = WritableTargetProblem(path.toStdString()); !problem.empty())
+        return problem;
+    // Unbuffered, so a full disk fails the write itself: a buffered QSaveFile loses the
+    // failed flush and commits an empty file over the old one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();
+    if (file.write(bytes) != bytes.size()) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        return "cannot write " + path.toStdString() + ": " + why + "; the file is as it was";
+    }
+    if (!file.commit())
+        return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()
+               + "; the file is as it was";
     return {};
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Vk35Ctl {
 
@@ -13,11 +15,16 @@ struct FileBytes {
     std::string error;                // why
 };
 
-// The whole of a regular file no longer than `limit` bytes. A FIFO, a terminal or a device
-// is refused before a byte is read from it, so none of them can block or flood the program.
-FileBytes ReadRegularFile(const std::string& path, std::size_t limit);
+// The whole of a regular file no longer than `limit` bytes, the most that `what` ("a
+// configuration") can be. A FIFO, a terminal or a device is refused before a byte is read
+// from it, so none of them can block or flood the program.
+FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::string_view what = "a configuration");
 
 // Empty when `path` is a regular file or names nothing yet, else why it may not be written.
 std::string WritableTargetProblem(const std::string& path);
+
+// Makes `bytes` the whole of the regular file `path`, new or replaced, or leaves the file as it
+// was: empty when written, else why not.
+std::string WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace Vk35Ctl

@@ -2,11 +2,11 @@
 
 #include "ctl/ExitCodes.h"
 #include "ctl/Records.h"
+#include "ctl/RegularFile.h"
 #include "ctl/ReportHtml.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace Vk35Ctl {
 
@@ -23,12 +23,9 @@ int RunReport(const Invocation& run, Context& context)
     if (run.Has("--json"))
         context.out << QJsonDocument(ReportSummary(loaded.records)).toJson(QJsonDocument::Indented).toStdString();
     if (run.Has("-o")) {
-        QSaveFile file(QString::fromStdString(run.Value("-o")));
-        const QByteArray html = ReportHtml(loaded.records);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(html) != html.size()
-            || !file.commit()) {
-            context.err << "vk35ctl: cannot write " << run.Value("-o") << ": " << file.errorString().toStdString()
-                        << "\n";
+        if (const std::string why = WriteWholeFile(QString::fromStdString(run.Value("-o")), ReportHtml(loaded.records));
+            !why.empty()) {
+            context.err << "vk35ctl: " << why << "\n";
             return ExitCode::Usage;
         }
         context.err << "vk35ctl: " << loaded.records.size() << " records in " << run.Value("-o") << "\n";
