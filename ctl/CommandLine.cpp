@@ -49,14 +49,20 @@ std::string LineOptionsHelp()
              "  --timeout-margin MS\n"
              "                   wait this long beyond a reply's own time on the line before\n"
              "                   taking it as missing (default "
-           + std::to_string(DefaultTimeoutMargin.count()) + ")\n";
+           + std::to_string(DefaultTimeoutMargin.count())
+           + ")\n"
+             "  --retries N      try an exchange again up to N times, after draining the line,\n"
+             "                   when its reply is lost, garbled or followed by a second frame\n"
+             "                   (default "
+           + std::to_string(DefaultRetries) + ", at most " + std::to_string(MostRetries) + ")\n";
 }
 
 const std::vector<OptionEntry> LineOptions{{"--baud", Takes::Value},
                                            {"--stop", Takes::Value},
                                            {"--parity", Takes::Value},
                                            {"--address", Takes::Value},
-                                           {"--timeout-margin", Takes::Value}};
+                                           {"--timeout-margin", Takes::Value},
+                                           {"--retries", Takes::Value}};
 
 std::vector<OptionEntry> WithLineOptions(std::vector<OptionEntry> options)
 {
@@ -193,7 +199,7 @@ const std::vector<CommandEntry>& Commands()
          "  --csv FILE  also append each exchange to FILE\n"
          "  --count N   stop after N lines (default: until interrupted)\n"
          "\n"
-         "The line options name the bus's settings; --address is not used.\n"},
+         "The line options name the bus's settings; --address is not used, --retries refused.\n"},
         {"commission", 2, 2,
          WithLineOptions({{"--station", Takes::Value}, {"--stations", Takes::Value}, {"--renumber", Takes::Value},
                           {"--samples", Takes::Value}, {"--expect", Takes::Repeated}, {"--records", Takes::Value},
@@ -303,6 +309,11 @@ std::string ApplyLineOption(Invocation& run, std::string_view name, std::string_
         if (!margin || *margin < 0 || *margin > LongestTimeoutMargin)
             return "--timeout-margin takes milliseconds, 0 to " + std::to_string(LongestTimeoutMargin);
         run.timeoutMargin = std::chrono::milliseconds(*margin);
+    } else if (name == "--retries") {
+        const auto retries = Parsed<int>(value);
+        if (!retries || *retries < 0 || *retries > MostRetries)
+            return "--retries takes a number of retries, 0 to " + std::to_string(MostRetries);
+        run.retries = *retries;
     }
     return {};
 }
@@ -361,6 +372,9 @@ std::string CheckOperands(const Invocation& run)
     }
     if (run.command == "read" && run.Has("--json") && run.Has("--csv"))
         return "read: --json and --csv exclude each other";
+    // doctor counts each exchange as it comes, and listen never asks.
+    if ((run.command == "doctor" || run.command == "listen") && run.Has("--retries"))
+        return run.command + " tries nothing again: --retries is not for it";
     if (run.command == "save" && !run.Has("-o"))
         return "save needs -o FILE";
     if (run.command == "report" && !run.Has("-o") && !run.Has("--json"))
