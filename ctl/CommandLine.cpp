@@ -118,8 +118,8 @@ const std::vector<CommandEntry>& Commands()
         {"save", 1, 1, WithLineOptions({{"-o", Takes::Value}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl save COMn -o FILE [line options]\n"
          "\n"
-         "Reads the module's whole configuration and writes it, with its ID and the time, to\n"
-         "FILE as JSON (the format is in the README).\n"
+         "Reads the module's whole configuration twice and, when the two reads agree, writes\n"
+         "it, with its ID and the time, to FILE as JSON (the format is in the README).\n"
          "\n"
          "  -v  say where the module would not give registers in one request\n"},
         {"apply", 2, 2, WithLineOptions({{"--dry-run", Takes::Flag}, {"-v", Takes::Flag}}),
@@ -127,8 +127,10 @@ const std::vector<CommandEntry>& Commands()
          "\n"
          "Writes to the module what differs from FILE, reads every written register back and\n"
          "prints what changed. Communication settings go last, followed by a restart, a\n"
-         "re-open at the new settings and a read that confirms them. The line options name\n"
-         "the settings the module runs before the change.\n"
+         "re-open at the new settings and a read that confirms them. A write whose echo is\n"
+         "lost is settled by reading the register back. The result comes from the module read\n"
+         "whole after the writes. The line options name the settings the module runs before\n"
+         "the change.\n"
          "\n"
          "  --dry-run  print what would change and write nothing\n"
          "  -v         say where the module would not give registers in one request\n"
@@ -138,7 +140,8 @@ const std::vector<CommandEntry>& Commands()
          "\n"
          "Exit status 1 when the file holds a value the module would not take (nothing is\n"
          "written then) or a written value did not take; 3 when the module fell silent, with\n"
-         "what was written before; 130 when stopped by a signal.\n"},
+         "what was written, not written and unknown (neither echo nor read-back came); 130\n"
+         "when stopped by a signal.\n"},
         {"diff", 2, 2, WithLineOptions({{"-v", Takes::Flag}}),
          "Usage: vk35ctl diff A B [line options]\n"
          "\n"

@@ -190,8 +190,11 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
         return outcome.stopped ? StoppedByUser : ExitCode::Communication;
     }
     if (outcome.stopped) {
-        context.err << "vk35ctl: stopped; written and read back before the stop: " << outcome.written.size()
-                    << (outcome.written.empty() ? "" : " (listed above)") << "; nothing after that was written\n";
+        if (outcome.written.empty())
+            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+        else
+            context.err << "vk35ctl: stopped; written and read back before the stop: " << outcome.written.size()
+                        << " (listed above); nothing after that was written\n";
         if (master.Halted() && WritesCommunication(outcome.written))
             context.err << "vk35ctl: the module was not restarted: it still runs at " << DescribeLine(outcome.foundAt.line)
                         << ", station " << int{outcome.foundAt.station}

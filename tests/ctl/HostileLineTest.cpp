@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
+
 using Faults = std::vector<ReplyFault>;
 Q_DECLARE_METATYPE(Faults)
 
@@ -163,6 +165,43 @@ private slots:
             const Finished diff = RunCtl({"diff", File("wanted.json"), "COM2"});
             QVERIFY2(diff.exitCode == 0, qPrintable(diff.out + diff.err));
         }
+    }
+
+    void aSignalBeforeTheFirstWriteWritesNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("apply") << "apply";
+        QTest::newRow("commission") << "commission";
+    }
+
+    void aSignalBeforeTheFirstWriteWritesNothing()
+    {
+        QFETCH(QString, command);
+        QJsonObject wanted = WithChannel(factory, 0, "upper_limit_tenths", 1500);
+        wanted["station"] = 12;
+        WriteJson(File("wanted.json"), wanted);
+
+        SimModule module({});
+        Finished stopped;
+        {
+            LineRelay relay(module.Device().toStdString(), {});
+            QVERIFY(!relay.Device().empty());
+            MapPorts(relay, module);
+            // A long margin keeps the first exchange, and so every write, seconds away.
+            QStringList args{command, "COM1", File("wanted.json"), "--timeout-margin", "3000"};
+            if (command == "commission")
+                args << "--records" << File("signalled");
+            QProcess run;
+            run.start(QStringLiteral(VK35CTL_PATH), args);
+            QVERIFY(run.waitForStarted(GenerousMs));
+            QVERIFY(QTest::qWaitFor([&] { return relay.RequestsSeen() > 0; }, GenerousMs));
+            ::kill(static_cast<pid_t>(run.processId()), SIGINT);
+            stopped = Wait(run);
+        }
+        QVERIFY2(stopped.exitCode == 130, qPrintable(stopped.out + stopped.err));
+        QVERIFY2(stopped.err.contains("stopped by a signal: nothing written"), qPrintable(stopped.err));
+        const Finished diff = RunCtl({"diff", File("factory.json"), "COM2"});
+        QVERIFY2(diff.exitCode == 0, qPrintable(diff.out + diff.err));
     }
 
     void stationsAtTheTopOfTheRange_data()

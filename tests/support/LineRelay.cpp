@@ -159,6 +159,7 @@ void LineRelay::Run()
                 m_lastRequest.insert(m_lastRequest.end(), chunk.begin(), chunk.begin() + got);
                 if (m_lastRequest.size() > RequestLength)
                     m_lastRequest.erase(m_lastRequest.begin(), m_lastRequest.end() - RequestLength);
+                m_requestBytes += static_cast<int>(got);
                 FollowLineSettings();
                 for (ssize_t done = 0; done < got;) {
                     const ssize_t wrote = ::write(m_module, chunk.data() + done, static_cast<std::size_t>(got - done));

@@ -40,6 +40,8 @@ public:
     const std::string& Device() const { return m_devicePath; }
     // Faults that met their reply so far: a test sees that what it ordered happened.
     int FaultsDone() const { return m_faultsDone; }
+    // Requests passed on so far.
+    int RequestsSeen() const { return m_requestBytes / 8; }
 
 private:
     struct Held {
@@ -61,6 +63,7 @@ private:
     std::vector<std::uint8_t> m_lastRequest;   // what the reply now coming answers
     std::vector<std::uint8_t> m_lastDelivered;
     std::atomic<int> m_faultsDone{0};
+    std::atomic<int> m_requestBytes{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
