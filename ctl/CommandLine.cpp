@@ -114,14 +114,14 @@ const std::vector<CommandEntry>& Commands()
          "\n"
          "  --json  print JSON\n"
          "  --csv   print CSV\n"
-         "  -v      say where the module would not give registers in one request\n"},
+         "  -v      say where the module would not give registers in one request, and each retry\n"},
         {"save", 1, 1, WithLineOptions({{"-o", Takes::Value}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl save COMn -o FILE [line options]\n"
          "\n"
          "Reads the module's whole configuration twice and, when the two reads agree, writes\n"
          "it, with its ID and the time, to FILE as JSON (the format is in the README).\n"
          "\n"
-         "  -v  say where the module would not give registers in one request\n"},
+         "  -v  say where the module would not give registers in one request, and each retry\n"},
         {"apply", 2, 2, WithLineOptions({{"--dry-run", Takes::Flag}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl apply COMn FILE [--dry-run] [line options]\n"
          "\n"
@@ -150,7 +150,7 @@ const std::vector<CommandEntry>& Commands()
          "The line options apply to the modules; two modules on two ports are read at\n"
          "the same time. Exit status 0 when nothing differs.\n"
          "\n"
-         "  -v  say where a module would not give registers in one request\n"},
+         "  -v  say where a module would not give registers in one request, and each retry\n"},
         {"watch", 1, 1,
          WithLineOptions({{"--interval", Takes::Value},
                           {"--csv", Takes::Value},

@@ -32,7 +32,8 @@ std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invo
         context.err << "vk35ctl: " << why << "\n";
         return nullptr;
     }
-    module->link.OnRetry([&err = context.err](const std::string& text) { err << "vk35ctl: " << text << "\n"; });
+    if (run.Has("-v"))
+        module->link.OnRetry([&err = context.err](const std::string& text) { err << "vk35ctl: " << text << "\n"; });
     return module;
 }
 

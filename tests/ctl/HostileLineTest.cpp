@@ -99,20 +99,20 @@ private slots:
         const QStringList single{"--no-blocks", "02"};
         const QJsonObject none;
         QTest::newRow("read config: an earlier reply just ahead of the baud rate's")
-            << single << "read" << none << QStringList{} << Faults{{Kind::StaleBefore, 1, ReadHolding, BaudRegister}}
+            << single << "read" << none << QStringList{"-v"} << Faults{{Kind::StaleBefore, 1, ReadHolding, BaudRegister}}
             << "retry 1 of 2";
         QTest::newRow("save: an earlier reply just ahead of the ID's")
-            << single << "save" << none << QStringList{} << Faults{{Kind::StaleBefore, 1, ReadHolding, IdRegister}}
+            << single << "save" << none << QStringList{"-v"} << Faults{{Kind::StaleBefore, 1, ReadHolding, IdRegister}}
             << "retry 1 of 2";
         QTest::newRow("apply: an earlier reply just ahead of the parity's, the file's value")
             << single + QStringList{"--parity", "even"} << "apply" << factory << QStringList{"--parity", "even"}
             << Faults{{Kind::StaleBefore, 1, ReadHolding, ParityRegister}} << "changed parity";
         QTest::newRow("read config: a copy of a reply comes during the next exchange")
-            << single << "read" << none << QStringList{}
+            << single << "read" << none << QStringList{"-v"}
             << Faults{{Kind::Duplicate, 1, ReadHolding, StationRegister, std::chrono::milliseconds(6)}}
             << "another frame came right after the reply";
         QTest::newRow("read config: a reply lost")
-            << single << "read" << none << QStringList{} << Faults{{Kind::Drop, 1, ReadHolding, IdRegister}}
+            << single << "read" << none << QStringList{"-v"} << Faults{{Kind::Drop, 1, ReadHolding, IdRegister}}
             << "retry 1 of 2 after no reply";
         QTest::newRow("apply: a write's echo lost, the register read back")
             << QStringList{} << "apply" << WithChannel(WithChannel(factory, 1, "upper_limit_tenths", 1500), 2,
