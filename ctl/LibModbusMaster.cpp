@@ -261,6 +261,10 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
     const auto length = ReplyLength(reply);
     if (reply.empty())
         return Failed(station, Failure::NoReply);
+    // A module hears the end of a request only once it is on the line and the line has been
+    // quiet after it: what began before then was sent before it was heard.
+    if (firstByteAt < requestEnd)
+        return Failed(station, Failure::Stale);
     if (!length || *length == 0 || reply.size() != *length)
         return Failed(station, Module1::CheckFrameCrc(reply, static_cast<int>(reply.size())) ? Failure::BadReply
                                                                                               : Failure::BadCrc);

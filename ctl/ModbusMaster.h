@@ -39,6 +39,7 @@ enum class Failure {
     Exception,  // the module refused the request; the code says why
     BadReply,   // a reply with a right CRC that does not answer the request
     SecondFrame,  // another frame came while a second answer could still start: the reply is void
+    Stale,        // a frame began before the request was on the line, so it answers an earlier one
     PortLost,   // the port failed under us
 };
 

@@ -53,6 +53,9 @@ std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address
     case Failure::SecondFrame:
         return "another frame came right after the reply to " + request + " from " + DescribeAddress(address)
                + ", so the reply cannot be trusted (a late reply to an earlier request, or two modules answering)";
+    case Failure::Stale:
+        return "a frame began before " + request + " was on the line to " + DescribeAddress(address)
+               + ", so it answers an earlier request and cannot be trusted";
     case Failure::PortLost: return "the port failed during " + request + ", " + DescribeAddress(address);
     }
     return {};
@@ -157,7 +160,8 @@ bool ModuleLink::Retryable(const Outcome& outcome) const
     case Failure::NoReply: return m_policy.silenceIsLost;
     case Failure::BadCrc:
     case Failure::BadReply:
-    case Failure::SecondFrame: return true;
+    case Failure::SecondFrame:
+    case Failure::Stale: return true;
     case Failure::None:
     case Failure::Exception:
     case Failure::PortLost: return false;

@@ -107,9 +107,8 @@ private slots:
         QTest::newRow("apply: an earlier reply just ahead of the parity's, the file's value")
             << single + QStringList{"--parity", "even"} << "apply" << factory << QStringList{"--parity", "even"}
             << Faults{{Kind::StaleBefore, 1, ReadHolding, ParityRegister}} << "changed parity";
-        QTest::newRow("read config: a copy of a reply comes during the next exchange")
-            << single << "read" << none << QStringList{"-v"}
-            << Faults{{Kind::Duplicate, 1, ReadHolding, StationRegister, std::chrono::milliseconds(6)}}
+        QTest::newRow("read config: a reply sent twice")
+            << single << "read" << none << QStringList{"-v"} << Faults{{Kind::Duplicate, 1, ReadHolding, StationRegister}}
             << "another frame came right after the reply";
         QTest::newRow("read config: a reply lost")
             << single << "read" << none << QStringList{"-v"} << Faults{{Kind::Drop, 1, ReadHolding, IdRegister}}
@@ -151,7 +150,6 @@ private slots:
         }
         const QString all = run.out + run.err;
         QVERIFY2(run.exitCode == 0, qPrintable(all));
-        QVERIFY2(all.contains(said), qPrintable(all));
 
         // What it said is what the module holds, read on a clean line.
         if (command == "read") {
@@ -165,6 +163,7 @@ private slots:
             const Finished diff = RunCtl({"diff", File("wanted.json"), "COM2"});
             QVERIFY2(diff.exitCode == 0, qPrintable(diff.out + diff.err));
         }
+        QVERIFY2(all.contains(said), qPrintable(all));
     }
 
     void aSignalBeforeTheFirstWriteWritesNothing_data()

@@ -74,7 +74,9 @@ private:
                 request += m_pty.Read(RequestLength - static_cast<int>(request.size()), 50);
             if (m_stop)
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+            // A module hears the end of a request once the line has been quiet after it.
+            constexpr int HeardMs = 3;
+            std::this_thread::sleep_for(std::chrono::milliseconds(HeardMs + answer.delayMs));
             const QByteArray reply = ReplyTo(request, answer);
             if (answer.staleRegister >= 0)
                 m_pty.Write(ReadReply(answer.station, static_cast<std::uint16_t>(answer.staleRegister)));
