@@ -49,14 +49,20 @@ std::string LineOptionsHelp()
              "  --timeout-margin MS\n"
              "                   wait this long beyond a reply's own time on the line before\n"
              "                   taking it as missing (default "
-           + std::to_string(DefaultTimeoutMargin.count()) + ")\n";
+           + std::to_string(DefaultTimeoutMargin.count())
+           + ")\n"
+             "  --retries N      try an exchange again up to N times, after draining the line,\n"
+             "                   when its reply is lost, garbled or followed by a second frame\n"
+             "                   (default "
+           + std::to_string(DefaultRetries) + ", at most " + std::to_string(MostRetries) + ")\n";
 }
 
 const std::vector<OptionEntry> LineOptions{{"--baud", Takes::Value},
                                            {"--stop", Takes::Value},
                                            {"--parity", Takes::Value},
                                            {"--address", Takes::Value},
-                                           {"--timeout-margin", Takes::Value}};
+                                           {"--timeout-margin", Takes::Value},
+                                           {"--retries", Takes::Value}};
 
 std::vector<OptionEntry> WithLineOptions(std::vector<OptionEntry> options)
 {
@@ -108,21 +114,23 @@ const std::vector<CommandEntry>& Commands()
          "\n"
          "  --json  print JSON\n"
          "  --csv   print CSV\n"
-         "  -v      say where the module would not give registers in one request\n"},
+         "  -v      say where the module would not give registers in one request, and each retry\n"},
         {"save", 1, 1, WithLineOptions({{"-o", Takes::Value}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl save COMn -o FILE [line options]\n"
          "\n"
-         "Reads the module's whole configuration and writes it, with its ID and the time, to\n"
-         "FILE as JSON (the format is in the README).\n"
+         "Reads the module's whole configuration twice and, when the two reads agree, writes\n"
+         "it, with its ID and the time, to FILE as JSON (the format is in the README).\n"
          "\n"
-         "  -v  say where the module would not give registers in one request\n"},
+         "  -v  say where the module would not give registers in one request, and each retry\n"},
         {"apply", 2, 2, WithLineOptions({{"--dry-run", Takes::Flag}, {"-v", Takes::Flag}}),
          "Usage: vk35ctl apply COMn FILE [--dry-run] [line options]\n"
          "\n"
          "Writes to the module what differs from FILE, reads every written register back and\n"
          "prints what changed. Communication settings go last, followed by a restart, a\n"
-         "re-open at the new settings and a read that confirms them. The line options name\n"
-         "the settings the module runs before the change.\n"
+         "re-open at the new settings and a read that confirms them. A write whose echo is\n"
+         "lost is settled by reading the register back. The result comes from the module read\n"
+         "whole after the writes. The line options name the settings the module runs before\n"
+         "the change.\n"
          "\n"
          "  --dry-run  print what would change and write nothing\n"
          "  -v         say where the module would not give registers in one request\n"
@@ -132,7 +140,8 @@ const std::vector<CommandEntry>& Commands()
          "\n"
          "Exit status 1 when the file holds a value the module would not take (nothing is\n"
          "written then) or a written value did not take; 3 when the module fell silent, with\n"
-         "what was written before; 130 when stopped by a signal.\n"},
+         "what was written, not written and unknown (neither echo nor read-back came); 130\n"
+         "when stopped by a signal.\n"},
         {"diff", 2, 2, WithLineOptions({{"-v", Takes::Flag}}),
          "Usage: vk35ctl diff A B [line options]\n"
          "\n"
@@ -141,7 +150,7 @@ const std::vector<CommandEntry>& Commands()
          "The line options apply to the modules; two modules on two ports are read at\n"
          "the same time. Exit status 0 when nothing differs.\n"
          "\n"
-         "  -v  say where a module would not give registers in one request\n"},
+         "  -v  say where a module would not give registers in one request, and each retry\n"},
         {"watch", 1, 1,
          WithLineOptions({{"--interval", Takes::Value},
                           {"--csv", Takes::Value},
@@ -193,7 +202,7 @@ const std::vector<CommandEntry>& Commands()
          "  --csv FILE  also append each exchange to FILE\n"
          "  --count N   stop after N lines (default: until interrupted)\n"
          "\n"
-         "The line options name the bus's settings; --address is not used.\n"},
+         "The line options name the bus's settings; --address is not used, --retries refused.\n"},
         {"commission", 2, 2,
          WithLineOptions({{"--station", Takes::Value}, {"--stations", Takes::Value}, {"--renumber", Takes::Value},
                           {"--samples", Takes::Value}, {"--expect", Takes::Repeated}, {"--records", Takes::Value},
@@ -303,6 +312,11 @@ std::string ApplyLineOption(Invocation& run, std::string_view name, std::string_
         if (!margin || *margin < 0 || *margin > LongestTimeoutMargin)
             return "--timeout-margin takes milliseconds, 0 to " + std::to_string(LongestTimeoutMargin);
         run.timeoutMargin = std::chrono::milliseconds(*margin);
+    } else if (name == "--retries") {
+        const auto retries = Parsed<int>(value);
+        if (!retries || *retries < 0 || *retries > MostRetries)
+            return "--retries takes a number of retries, 0 to " + std::to_string(MostRetries);
+        run.retries = *retries;
     }
     return {};
 }
@@ -361,6 +375,9 @@ std::string CheckOperands(const Invocation& run)
     }
     if (run.command == "read" && run.Has("--json") && run.Has("--csv"))
         return "read: --json and --csv exclude each other";
+    // doctor counts each exchange as it comes, and listen never asks.
+    if ((run.command == "doctor" || run.command == "listen") && run.Has("--retries"))
+        return run.command + " tries nothing again: --retries is not for it";
     if (run.command == "save" && !run.Has("-o"))
         return "save needs -o FILE";
     if (run.command == "report" && !run.Has("-o") && !run.Has("--json"))

@@ -19,6 +19,7 @@ struct Invocation {
     Line line;
     std::uint8_t station = 1;
     std::chrono::milliseconds timeoutMargin = DefaultTimeoutMargin;
+    int retries = DefaultRetries;
     bool help = false;
 
     bool Has(std::string_view option) const { return options.find(option) != options.end(); }

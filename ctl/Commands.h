@@ -9,12 +9,13 @@
 
 namespace Vk35Ctl {
 
-// What every command is given: a way to make masters (a search needs one for each port)
-// and where to write.
+// What every command is given: a way to make masters (a search needs one for each port),
+// where to write, and how often a failed exchange with a module is tried again.
 struct Context {
     std::function<std::unique_ptr<ModbusMaster>()> newMaster;
     std::ostream& out;
     std::ostream& err;
+    int retries = DefaultRetries;
 };
 
 // Each returns the program's exit status.

@@ -38,6 +38,7 @@ struct CommissionOutcome {
     ChannelReadings readings;
     std::array<ChannelProof, RegisterMap::ChannelCount> proofs{};
     bool stopped = false;
+    int retries = 0;  // exchanges tried again, on a line that lost or garbled a reply
 
     ModuleResult Result() const;
     std::vector<int> FailedChannels() const;  // 1 to 8

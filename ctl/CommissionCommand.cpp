@@ -164,7 +164,8 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
                      ModuleProgress& progress, Context& context)
 {
     StoppableMaster master(context.newMaster(), StopRequested);
-    ModuleLink link(master, address);
+    ModuleLink link(master, address, {context.retries});
+    link.OnRetry([&](const std::string& text) { progress.Step("retry", text); });
     if (const std::string why = link.Open(); !why.empty()) {
         context.err << "vk35ctl: " << why << "\n";
         return ExitCode::Communication;
@@ -177,19 +178,23 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
                                + DescribeLine(*LineOf(request.wanted)));
 
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    const CommissionOutcome outcome = Commission(
+    CommissionOutcome outcome = Commission(
         link, request,
         {[&](const std::string& step, const std::string& text) { progress.Step(step, text); },
          [&](int taken, int of) { progress.Sample(taken, of); }},
         StopRequested);
+    outcome.retries = link.RetriesMade();
     if (!outcome.before) {
         for (const std::string& problem : outcome.problems)
             context.err << "vk35ctl: " << problem << "\n";
         return outcome.stopped ? StoppedByUser : ExitCode::Communication;
     }
     if (outcome.stopped) {
-        context.err << "vk35ctl: stopped; written and read back before the stop: " << outcome.written.size()
-                    << (outcome.written.empty() ? "" : " (listed above)") << "; nothing after that was written\n";
+        if (outcome.written.empty())
+            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+        else
+            context.err << "vk35ctl: stopped; written and read back before the stop: " << outcome.written.size()
+                        << " (listed above); nothing after that was written\n";
         if (master.Halted() && WritesCommunication(outcome.written))
             context.err << "vk35ctl: the module was not restarted: it still runs at " << DescribeLine(outcome.foundAt.line)
                         << ", station " << int{outcome.foundAt.station}
@@ -248,8 +253,10 @@ int RunBench(Run& run, Context& context)
         progress.Step("find", "looking for a module at every rate");
         const SearchResult found = SearchPorts(
             plan, [&](int) { return run.port.device; }, context.newMaster);
-        if (StopRequested())
-            break;
+        if (StopRequested()) {
+            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+            return Worse(status, StoppedByUser);
+        }
         if (found.modules.empty()) {
             for (const std::string& note : found.notes)
                 context.err << "vk35ctl: " << note << "\n";

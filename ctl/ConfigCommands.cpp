@@ -1,5 +1,6 @@
 #include "ctl/Commands.h"
 
+#include "ctl/ConfigFields.h"
 #include "ctl/ConfigFile.h"
 #include "ctl/ConfigTransfer.h"
 #include "ctl/ExitCodes.h"
@@ -8,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -22,18 +24,42 @@ struct Source {
     int failure = ExitCode::Done;
 };
 
-Source ReadModule(const std::string& portText, const Invocation& run, Context& context)
+// `times` whole reads that must agree: a configuration kept in a file is never one that a
+// single late or stray reply could have changed.
+Source ReadModule(const std::string& portText, const Invocation& run, Context& context, int times = 1)
 {
     const auto module = OpenModule(portText, run, context);
     if (!module)
         return {std::nullopt, ExitCode::Communication};
     BlockReader reader(module->link, run.Has("-v") ? &context.err : nullptr);
-    auto config = ReadConfig(reader);
-    if (!config) {
-        context.err << "vk35ctl: " << module->link.LastError() << "\n";
-        return {std::nullopt, ExitCode::Communication};
+    std::optional<ModuleConfig> config;
+    for (int read = 0; read < times; ++read) {
+        auto again = ReadConfig(reader);
+        if (!again) {
+            context.err << "vk35ctl: " << module->link.LastError() << "\n";
+            return {std::nullopt, ExitCode::Communication};
+        }
+        if (config && (again->id != config->id || !Differences(*config, *again).empty())) {
+            context.err << "vk35ctl: two whole reads of " << DescribeAddress(module->link.Address())
+                        << " disagree, so neither can be trusted; check the line with vk35ctl doctor\n";
+            return {std::nullopt, ExitCode::Communication};
+        }
+        config = std::move(again);
     }
     return {std::move(config), ExitCode::Done};
+}
+
+// The differences between what the module holds, read whole, and `wanted`; nothing when the
+// read failed (the error stream says why).
+std::optional<std::vector<Difference>> ReadBackDifferences(BlockReader& reader, const ModuleConfig& wanted,
+                                                           Context& context)
+{
+    const auto now = ReadConfig(reader);
+    if (!now) {
+        context.err << "vk35ctl: reading the whole configuration back: " << reader.Link().LastError() << "\n";
+        return std::nullopt;
+    }
+    return Differences(*now, wanted);
 }
 
 Source ReadFile(const std::string& path, Context& context)
@@ -57,8 +83,8 @@ std::pair<Source, Source> ReadTogether(const Invocation& run, Context& context)
 {
     std::ostringstream firstErr;
     std::ostringstream secondErr;
-    Context firstContext{context.newMaster, context.out, firstErr};
-    Context secondContext{context.newMaster, context.out, secondErr};
+    Context firstContext{context.newMaster, context.out, firstErr, context.retries};
+    Context secondContext{context.newMaster, context.out, secondErr, context.retries};
     Source second;
     std::thread reading([&] { second = ReadModule(run.operands[1], run, secondContext); });
     Source first = ReadModule(run.operands[0], run, firstContext);
@@ -67,17 +93,32 @@ std::pair<Source, Source> ReadTogether(const Invocation& run, Context& context)
     return {std::move(first), std::move(second)};
 }
 
+std::string Joined(const std::vector<std::string>& fields)
+{
+    std::string text;
+    for (const std::string& field : fields)
+        text += " " + field;
+    return text;
+}
+
 }  // namespace
 
 int RunSave(const Invocation& run, Context& context)
 {
-    Source source = ReadModule(run.operands[0], run, context);
+    constexpr int AgreeingReads = 2;
+    Source source = ReadModule(run.operands[0], run, context, AgreeingReads);
     if (!source.config)
         return source.failure;
     source.config->savedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     const std::string path = run.Value("-o");
     if (const std::string why = SaveConfig(*source.config, QString::fromStdString(path)); !why.empty()) {
         context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Usage;
+    }
+    const LoadedConfig saved = LoadConfig(QString::fromStdString(path));
+    if (!saved.config || saved.config->id != source.config->id || !Differences(*saved.config, *source.config).empty()) {
+        context.err << "vk35ctl: " << path << " does not read back as the configuration written to it"
+                    << (saved.error.empty() ? "" : ": " + saved.error) << "\n";
         return ExitCode::Usage;
     }
     context.out << "saved the configuration of " << run.operands[0] << " (ID " << *source.config->id << ") to "
@@ -126,10 +167,16 @@ int RunApply(const Invocation& run, Context& context)
         context.err << "vk35ctl: nothing written\n";
         return ExitCode::Differs;
     }
+    // From here a stop signal lets the register being written finish and be read back; one
+    // before the first write ends with nothing written.
+    if (!run.Has("--dry-run"))
+        CatchStopSignals();
     const auto module = OpenModule(run.operands[0], run, context);
     if (!module)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
+    const auto progress = [&](const std::string& line) { context.out << line << std::endl; };
+    link.OnRetry(progress);
     BlockReader reader(link, run.Has("-v") ? &context.err : nullptr);
     const auto current = ReadConfig(reader);
     if (!current) {
@@ -138,16 +185,22 @@ int RunApply(const Invocation& run, Context& context)
     }
     if (run.Has("--dry-run")) {
         const std::vector<Difference> differences = Differences(*current, *loaded.config);
+        if (differences.empty()) {
+            const auto remaining = ReadBackDifferences(reader, *loaded.config, context);
+            if (!remaining)
+                return ExitCode::Communication;
+            if (!remaining->empty()) {
+                context.err << "vk35ctl: two whole reads of " << DescribeAddress(link.Address())
+                            << " disagree, so neither can be trusted; check the line with vk35ctl doctor\n";
+                return ExitCode::Communication;
+            }
+        }
         for (const Difference& difference : differences)
             context.out << "would change " << DifferenceText(difference) << "\n";
         context.out << (differences.empty() ? "nothing to change" : "nothing written (dry run)") << "\n";
         return ExitCode::Done;
     }
-    // From here a stop signal lets the register being written finish and be read back.
-    CatchStopSignals();
-    const ApplyReport report = ApplyConfig(
-        link, *current, *loaded.config, [&](const std::string& line) { context.out << line << std::endl; },
-        StopRequested);
+    ApplyReport report = ApplyConfig(link, *current, *loaded.config, progress, StopRequested);
     if (!report.awaitingRestart.empty()) {
         context.out << "written, but in effect only from the module's next restart:";
         for (const std::string& field : report.awaitingRestart)
@@ -157,17 +210,43 @@ int RunApply(const Invocation& run, Context& context)
     if (report.stopped) {
         for (const std::string& field : report.notWritten)
             context.out << "not written " << field << "\n";
-        context.err << "vk35ctl: stopped by a signal: " << report.changed.size() << " written and read back, "
-                    << report.notWritten.size() << " not written (listed above)\n";
-    } else if (!report.silence.empty()) {
+        if (report.changed.empty())
+            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+        else
+            context.err << "vk35ctl: stopped by a signal: " << report.changed.size() << " written and read back, "
+                        << report.notWritten.size() << " not written (listed above)\n";
+        return report.ExitCode();
+    }
+    if (!report.silence.empty()) {
         context.err << "vk35ctl: " << report.silence << "\n"
                     << "vk35ctl: the module fell silent; written and read back before that: "
                     << report.changed.size() << " (listed above)\n";
-    } else if (report.changed.empty() && report.failed.empty()) {
-        context.out << "nothing to change\n";
-    } else {
-        context.out << report.changed.size() << " changed, " << report.failed.size() << " did not take\n";
+        if (!report.notWritten.empty())
+            context.err << "vk35ctl: not written:" << Joined(report.notWritten) << "\n";
+        if (!report.unknown.empty())
+            context.err << "vk35ctl: unknown, since neither the echo nor a read-back came:" << Joined(report.unknown)
+                        << "; read the module again to see what it holds\n";
+        return report.ExitCode();
     }
+    // What is said comes from the module read whole now, never from the first read alone.
+    const auto remaining = ReadBackDifferences(reader, *loaded.config, context);
+    if (!remaining)
+        return ExitCode::Communication;
+    for (const Difference& difference : *remaining) {
+        const ConfigField& field = ConfigFields().at(difference.field);
+        const bool told = std::any_of(report.failed.begin(), report.failed.end(), [&](const std::string& failed) {
+            return failed.rfind(field.name + ":", 0) == 0;
+        });
+        if (told)
+            continue;
+        report.failed.push_back(field.name + ": reads back " + ValueText(field.shape, difference.from)
+                                + ", the file holds " + ValueText(field.shape, difference.to));
+        context.out << "FAILED " << report.failed.back() << "\n";
+    }
+    if (report.changed.empty() && report.failed.empty())
+        context.out << "nothing to change\n";
+    else
+        context.out << report.changed.size() << " changed, " << report.failed.size() << " did not take\n";
     return report.ExitCode();
 }
 

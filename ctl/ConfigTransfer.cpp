@@ -27,9 +27,20 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
         report.failed.push_back(field.name + ": " + why);
         progress("FAILED " + report.failed.back());
     };
-    if (!link.Write(field.reg, difference.to)) {
+    const auto unknown = [&] {
+        report.unknown.push_back(field.name);
+        report.silence = link.LastError();
+        progress("UNKNOWN " + field.name + ": " + report.silence);
+        return Step{false, true};
+    };
+    switch (link.Write(field.reg, difference.to)) {
+    case WriteResult::Written: break;
+    case WriteResult::Unknown: return unknown();
+    case WriteResult::NotWritten:
         if (link.LastOutcome().failure != Failure::Exception) {
+            report.notWritten.push_back(field.name);
             report.silence = link.LastError();
+            progress("not written " + field.name + ": " + report.silence);
             return {false, true};
         }
         fail(ValueText(field.shape, difference.to) + " refused: " + link.LastError() + "; the module takes "
@@ -37,10 +48,8 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
         return {};
     }
     const auto readBack = link.ReadOne(field.reg);
-    if (!readBack) {
-        report.silence = link.LastError();
-        return {false, true};
-    }
+    if (!readBack)
+        return unknown();
     if (*readBack != difference.to) {
         fail("wrote " + ValueText(field.shape, difference.to) + ", reads back " + ValueText(field.shape, *readBack));
         return {};
@@ -123,7 +132,8 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
         return report;
     }
     bool communicationChanged = false;
-    for (const Difference& difference : differences) {
+    for (auto next = differences.begin(); next != differences.end(); ++next) {
+        const Difference& difference = *next;
         const ConfigField& field = ConfigFields().at(difference.field);
         if (report.stopped || stopAsked()) {
             report.stopped = true;
@@ -137,8 +147,11 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
             continue;
         }
         const Step step = WriteAndVerify(link, difference, report, progress);
-        if (step.silent)
+        if (step.silent) {
+            for (auto rest = next + 1; rest != differences.end(); ++rest)
+                report.notWritten.push_back(ConfigFields().at(rest->field).name);
             return report;
+        }
         if (field.communication && step.took) {
             communicationChanged = true;
             report.awaitingRestart.push_back(field.name);
@@ -162,7 +175,7 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
 
     // The echo comes at the old settings; a module that restarts before it answers is
     // judged by the reads at the new ones.
-    link.Write(RegisterMap::Register::Restart, GuardCodes::RestartCode);
+    link.WriteOnce(RegisterMap::Register::Restart, GuardCodes::RestartCode);
     report.awaitingRestart.clear();
     progress("restarted the module");
     const auto station = static_cast<std::uint8_t>(wanted.ValueOf(RegisterMap::Register::StationAddress));

@@ -21,6 +21,11 @@ struct Line {
 // some tens of milliseconds on others) and a loaded machine adds its own delay.
 inline constexpr std::chrono::milliseconds DefaultTimeoutMargin{80};
 
+// How often an exchange that brought no usable reply is tried again before the module is
+// taken as failed: a real line loses or garbles a reply now and then.
+inline constexpr int DefaultRetries = 2;
+inline constexpr int MostRetries = 100;
+
 // "9600 8 N 1", as the line is named to the user.
 std::string DescribeLine(const Line& line);
 
@@ -33,6 +38,8 @@ enum class Failure {
     BadCrc,     // a reply came, its CRC was wrong
     Exception,  // the module refused the request; the code says why
     BadReply,   // a reply with a right CRC that does not answer the request
+    SecondFrame,  // another frame came while a second answer could still start: the reply is void
+    Stale,        // a frame began before the request was on the line, so it answers an earlier one
     PortLost,   // the port failed under us
 };
 

@@ -23,7 +23,7 @@ std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invo
     const auto address = AddressOf(portText, run, context);
     if (!address)
         return nullptr;
-    auto module = std::make_unique<OpenedModule>(context.newMaster(), *address);
+    auto module = std::make_unique<OpenedModule>(context.newMaster(), *address, context.retries);
     if (const std::string why = module->lock.Take(); !why.empty()) {
         context.err << "vk35ctl: COM" << address->port << " (" << address->device << ") " << why << "\n";
         return nullptr;
@@ -32,6 +32,8 @@ std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invo
         context.err << "vk35ctl: " << why << "\n";
         return nullptr;
     }
+    if (run.Has("-v"))
+        module->link.OnRetry([&err = context.err](const std::string& text) { err << "vk35ctl: " << text << "\n"; });
     return module;
 }
 

@@ -12,8 +12,8 @@ namespace Vk35Ctl {
 // A module's line, opened for one command: the port's lock, the master and the link that
 // speaks through it. The lock goes last, after the port is closed.
 struct OpenedModule {
-    OpenedModule(std::unique_ptr<ModbusMaster> opened, const ModuleAddress& address)
-        : lock(address.device), master(std::move(opened)), link(*master, address)
+    OpenedModule(std::unique_ptr<ModbusMaster> opened, const ModuleAddress& address, int retries)
+        : lock(address.device), master(std::move(opened)), link(*master, address, {retries})
     {
     }
 

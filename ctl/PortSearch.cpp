@@ -50,7 +50,7 @@ PortResult SearchPort(const SearchPlan& plan, int port, const std::string& devic
     for (const unsigned rate : plan.rates) {
         Line line = plan.line;
         line.baud = rate;
-        ModuleLink link(master, {port, device, line, AnyStation});
+        ModuleLink link(master, {port, device, line, AnyStation}, {DefaultRetries, false});
         if (const std::string why = link.Open(); !why.empty()) {
             result.notes.push_back(why);
             return result;

@@ -138,6 +138,7 @@ QJsonObject MakeRecord(const CommissionOutcome& outcome, const CommissionRequest
         {"after", ConfigJson(outcome.after)},
         {"written", Texts(outcome.written)},
         {"problems", Texts(outcome.problems)},
+        {"retries", outcome.retries},
         {"samples_asked", request.samples},
         {"channels", channels},
         {"failed_channels", failed},

@@ -86,9 +86,11 @@ int RunWatch(const Invocation& run, Context& context)
             std::this_thread::sleep_until(next);
         // A reading slower than the interval delays the next, never bunches the ones after it.
         next = std::max(next, std::chrono::steady_clock::now()) + period;
+        // Stamped when asked: an exchange that takes longer (a retry, the wait for the quiet
+        // after a reply) does not move the reading off its interval.
+        std::vector<std::string> row{Now()};
         const auto registers = link.Read(RegisterMap::Function::ReadHolding, RegisterMap::Register::PhysicalValue,
                                          RegisterMap::ChannelCount);
-        std::vector<std::string> row{Now()};
         if (registers) {
             failuresInARow = 0;
             for (const std::uint16_t value : *registers)

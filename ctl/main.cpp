@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
 
     const auto margin = run.timeoutMargin;
     Vk35Ctl::Context context{[margin] { return std::make_unique<Vk35Ctl::LibModbusMaster>(margin); }, std::cout,
-                              std::cerr};
+                              std::cerr, run.retries};
     const std::map<std::string, int (*)(const Vk35Ctl::Invocation&, Vk35Ctl::Context&)> commands{
         {"ports", Vk35Ctl::RunPorts}, {"scan", Vk35Ctl::RunScan},   {"read", Vk35Ctl::RunRead},
         {"save", Vk35Ctl::RunSave},   {"apply", Vk35Ctl::RunApply}, {"diff", Vk35Ctl::RunDiff},

@@ -72,10 +72,11 @@ TEST(BlockReads, ARefusedRunIsReadOneByOneSaidOnceAndRemembered)
     const struct {
         const char* name;
         Outcome refusal;
+        std::size_t asksOfEachBlock;  // silence may be a lost reply, so the block is asked again
     } refusals[] = {
-        {"illegal data address", {Failure::Exception, 0x02}},
-        {"illegal data value", {Failure::Exception, 0x03}},
-        {"no reply", {Failure::NoReply}},
+        {"illegal data address", {Failure::Exception, 0x02}, 1},
+        {"illegal data value", {Failure::Exception, 0x03}, 1},
+        {"no reply", {Failure::NoReply}, 1 + DefaultRetries},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -89,7 +90,7 @@ TEST(BlockReads, ARefusedRunIsReadOneByOneSaidOnceAndRemembered)
         ASSERT_TRUE(first);
         ExpectEveryRegisterInPlace(*first);
         // Six blocks tried, then the 46 registers asked for one at a time.
-        EXPECT_EQ(module.reads.size(), 6u + 46u);
+        EXPECT_EQ(module.reads.size(), 6u * r.asksOfEachBlock + 46u);
 
         module.reads.clear();
         ASSERT_TRUE(ReadConfig(reader));
@@ -107,15 +108,20 @@ TEST(BlockReads, ARefusedRunIsReadOneByOneSaidOnceAndRemembered)
 
 TEST(BlockReads, AnyOtherFailureOfABlockIsAFailure)
 {
-    const Outcome failures[] = {{Failure::Exception, 0x04}, {Failure::BadCrc}, {Failure::BadReply}};
-    for (const Outcome& failure : failures) {
+    const struct {
+        Outcome failure;
+        std::size_t asked;  // a garbled reply is asked for again, a refusal is the module's word
+    } failures[] = {{{Failure::Exception, 0x04}, 1},
+                    {{Failure::BadCrc}, 1 + DefaultRetries},
+                    {{Failure::BadReply}, 1 + DefaultRetries}};
+    for (const auto& f : failures) {
         FakeModbusMaster module = ModuleWithConfiguration();
-        module.blockAnswer = failure;
+        module.blockAnswer = f.failure;
         ModuleLink link(module, {});
         BlockReader reader(link);
         EXPECT_FALSE(ReadConfig(reader));
-        EXPECT_EQ(module.reads.size(), 1u);
-        EXPECT_EQ(link.LastOutcome().failure, failure.failure);
+        EXPECT_EQ(module.reads.size(), f.asked);
+        EXPECT_EQ(link.LastOutcome().failure, f.failure.failure);
     }
 }
 

@@ -34,6 +34,7 @@ TEST(CommandLine, LineOptionsStandAnywhereAndDefaultTo9600_8N1AtStation1)
     EXPECT_EQ(plain.invocation->line.parity, 'N');
     EXPECT_EQ(plain.invocation->station, 1);
     EXPECT_EQ(plain.invocation->timeoutMargin, DefaultTimeoutMargin);
+    EXPECT_EQ(plain.invocation->retries, DefaultRetries);
 
     const auto moved = Parse("read --baud 115200 COM5 --parity even config --stop 2 --address 7 --json");
     ASSERT_TRUE(moved.invocation) << moved.error;
@@ -49,6 +50,11 @@ TEST(CommandLine, LineOptionsStandAnywhereAndDefaultTo9600_8N1AtStation1)
         const auto margin = Parse(line);
         ASSERT_TRUE(margin.invocation) << margin.error;
         EXPECT_EQ(margin.invocation->timeoutMargin, std::chrono::milliseconds(0)) << line;
+    }
+    for (const char* line : {"commission COM1 t.json --retries 0", "apply COM1 f.json --retries 100"}) {
+        const auto retries = Parse(line);
+        ASSERT_TRUE(retries.invocation) << retries.error;
+        EXPECT_EQ(retries.invocation->retries, line[0] == 'c' ? 0 : 100) << line;
     }
 }
 
@@ -86,6 +92,11 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
         {"scan --timeout-margin -1", "--timeout-margin takes milliseconds"},
         {"save COM1 -o f --timeout-margin 10001", "--timeout-margin takes milliseconds"},
         {"watch COM1 -v", "watch has no option -v"},
+        {"read COM1 --retries -1", "--retries takes a number of retries, 0 to 100"},
+        {"save COM1 -o f --retries 101", "--retries takes a number of retries, 0 to 100"},
+        {"read COM1 --retries two", "--retries takes"},
+        {"doctor COM1 --retries 3", "doctor tries nothing again"},
+        {"listen COM1 --retries 3", "listen tries nothing again"},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.line);

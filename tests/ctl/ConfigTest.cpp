@@ -256,7 +256,7 @@ TEST(ApplyConfig, WhatTheModuleRefusesOrDoesNotKeepFailsAndKeepsTheLine)
     EXPECT_TRUE(module.opened.empty());
 }
 
-TEST(ApplyConfig, AModuleThatFallsSilentEndsTheApplyWithWhatWasWritten)
+TEST(ApplyConfig, AModuleThatFallsSilentEndsTheApplyWithWhatWasWrittenNotWrittenAndUnknown)
 {
     FakeModbusMaster module;
     const ModuleConfig current = PowerUpConfig();
@@ -271,6 +271,11 @@ TEST(ApplyConfig, AModuleThatFallsSilentEndsTheApplyWithWhatWasWritten)
 
     EXPECT_EQ(report.ExitCode(), ExitCode::Communication);
     EXPECT_EQ(report.changed.size(), 2u);
+    // The third write may have taken: neither its echo nor a read-back tells.
+    EXPECT_EQ(report.unknown, std::vector<std::string>{"CH3 upper_limit_tenths"});
+    EXPECT_EQ(report.notWritten, (std::vector<std::string>{"CH4 upper_limit_tenths", "CH5 upper_limit_tenths",
+                                                           "CH6 upper_limit_tenths", "CH7 upper_limit_tenths",
+                                                           "CH8 upper_limit_tenths"}));
     EXPECT_EQ(report.silence.rfind("no reply to function 06 at register 0x003E from COM1 (/dev/fake) at 9600 8 N 1, "
                                    "station 1",
                                    0),

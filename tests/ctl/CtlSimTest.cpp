@@ -291,6 +291,9 @@ private slots:
             if (request > 0)
                 QVERIFY2(sinceReply.nsecsElapsed() >= FrameGapNs, qPrintable(QString::number(sinceReply.nsecsElapsed())));
             QCOMPARE(asked.size(), 8);
+            // A module hears the end of the request once it has been on the line and the line
+            // quiet for a frame gap: 8 characters and 3.5 more at 9600 baud.
+            QTest::qSleep(13);
             // Started before the reply goes out, so that the time measured is never less than
             // the silence the program kept.
             sinceReply.start();

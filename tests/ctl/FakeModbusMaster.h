@@ -2,6 +2,7 @@
 
 #include "ctl/ModbusMaster.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +20,10 @@ public:
     std::set<std::uint16_t> refused;  // writes answered with exception 03
     std::set<std::uint16_t> ignored;  // writes echoed but not kept
     int answersLeft = 1 << 30;        // exchanges answered before the module falls silent
+    // What the line loses of the next exchanges, one entry each, in order: a lost request is
+    // never carried out, a lost reply is.
+    enum class Lost { Nothing, Request, Reply };
+    std::deque<Lost> lost;
     // How a read of more than one register is answered, when the module keeps such reads apart.
     std::optional<Vk35Ctl::Outcome> blockAnswer;
 
@@ -38,7 +43,9 @@ public:
                           std::vector<std::uint16_t>& values) override
     {
         reads.emplace_back(first, count);
-        if (answersLeft-- <= 0)
+        if (answersLeft-- <= 0 || Next() == Lost::Request)
+            return {Vk35Ctl::Failure::NoReply};
+        if (m_lostNow == Lost::Reply)
             return {Vk35Ctl::Failure::NoReply};
         if (count > 1 && blockAnswer)
             return *blockAnswer;
@@ -54,13 +61,28 @@ public:
 
     Vk35Ctl::Outcome Write(std::uint8_t, std::uint16_t reg, std::uint16_t value) override
     {
-        if (answersLeft-- <= 0)
+        if (answersLeft-- <= 0 || Next() == Lost::Request)
             return {Vk35Ctl::Failure::NoReply};
         written.emplace_back(reg, value);
         if (refused.count(reg))
             return {Vk35Ctl::Failure::Exception, IllegalDataValue};
         if (!ignored.count(reg))
             registers[reg] = value;
+        if (m_lostNow == Lost::Reply)
+            return {Vk35Ctl::Failure::NoReply};
         return {};
     }
+
+private:
+    Lost Next()
+    {
+        m_lostNow = Lost::Nothing;
+        if (!lost.empty()) {
+            m_lostNow = lost.front();
+            lost.pop_front();
+        }
+        return m_lostNow;
+    }
+
+    Lost m_lostNow = Lost::Nothing;
 };

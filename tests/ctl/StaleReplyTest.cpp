@@ -47,6 +47,7 @@ struct Answer {
     int echoedRegister = -1;          // a write's echo naming this register instead of its own
     int exceptionCode = -1;           // a refusal with this code instead of an answer
     int echoedValue = -1;             // a write's echo naming this value instead of the one written
+    int staleRegister = -1;           // a read's reply of this register just ahead of the right one
 };
 
 // A module on the far side of a pseudo-terminal that answers each request as its script
@@ -73,8 +74,12 @@ private:
                 request += m_pty.Read(RequestLength - static_cast<int>(request.size()), 50);
             if (m_stop)
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+            // A module hears the end of a request once the line has been quiet after it.
+            constexpr int HeardMs = 3;
+            std::this_thread::sleep_for(std::chrono::milliseconds(HeardMs + answer.delayMs));
             const QByteArray reply = ReplyTo(request, answer);
+            if (answer.staleRegister >= 0)
+                m_pty.Write(ReadReply(answer.station, static_cast<std::uint16_t>(answer.staleRegister)));
             for (int copy = 0; copy < answer.copies; ++copy)
                 m_pty.Write(reply);
         }
@@ -126,8 +131,17 @@ TEST(LibModbusMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
     } cases[] = {
         {"a reply left from an interrupted run", ReadReply(Station, 0x0050), {{}, {}},
          {{ReadHolding, RegisterA}, {ReadHolding, RegisterB}}},
-        {"a reply sent twice", {}, {{0, 2}, {}, {}},
-         {{ReadHolding, RegisterA}, {ReadHolding, RegisterB}, {ReadHolding, RegisterA}}},
+        {"a reply sent twice: the exchange is void", {}, {{0, 2}, {}, {}},
+         {{ReadHolding, RegisterA, Failure::SecondFrame}, {ReadHolding, RegisterB}, {ReadHolding, RegisterA}}},
+        {"an earlier register's reply just ahead of the right one", {}, {{0, 1, Station, -1, -1, -1, 0x0050}, {}},
+         {{ReadHolding, RegisterA, Failure::SecondFrame}, {ReadHolding, RegisterB}}},
+        {"a write's echo sent twice", {}, {{0, 2}, {}},
+         {{WriteSingle, RegisterA, Failure::SecondFrame}, {ReadHolding, RegisterB}}},
+        {"stations 248 to 255, which the Modbus standard reserves, read and written", {},
+         {{0, 1, 250}, {0, 1, 250}, {0, 1, 255}},
+         {{ReadHolding, RegisterA, Failure::None, -1, 250},
+          {WriteSingle, RegisterA, Failure::None, -1, 250},
+          {ReadHolding, RegisterB, Failure::None, -1, 255}}},
         {"a reply that comes after the time-out", {}, {{400}, {}},
          {{ReadHolding, RegisterA, Failure::NoReply}, {ReadHolding, RegisterB}}},
         {"a reply from another station", {}, {{0, 1, 2}, {}},
