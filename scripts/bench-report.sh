@@ -3,7 +3,7 @@
 # Times vk35ctl report and takes its peak resident memory (GNU time's "Maximum resident set
 # size") over generated folders of commissioning records:
 #   - 10000 records of 10 samples a channel, the default run;
-#   - 40 records of 150000 samples a channel, each near the 8 MiB a record may be.
+#   - 30 records of 240000 samples a channel, each near the 8 MiB a record may be.
 # Each row also gives the folder's size and the page's. Nothing here is a pass or fail: the
 # numbers are for the note.
 set -euo pipefail
@@ -28,4 +28,4 @@ row() {
 
 echo "vk35ctl report ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "not a git tree"), $build)"
 row 10000 10
-row 40 150000
+row 30 240000
