@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -306,6 +307,7 @@ private slots:
         for (const QJsonObject& record : all)
             if (const int id = record["id"].toInt(); latest[id]["time"].toString() < record["time"].toString())
                 latest[id] = record;
+        headings = headings.filter(QRegularExpression(QStringLiteral("^ID ")));
         QCOMPARE(headings.size(), latest.size());
         for (const QJsonObject& record : latest) {
             const QString heading = QStringLiteral("ID %1 · station %2 · %3")
