@@ -241,11 +241,16 @@ const std::vector<CommandEntry>& Commands()
         {"report", 1, 1, {{"-o", Takes::Value}, {"--json", Takes::Flag}},
          "Usage: vk35ctl report DIR [-o FILE] [--json]\n"
          "\n"
-         "Gathers the commissioning records in DIR.\n"
+         "Gathers the commissioning records in DIR into one self-contained HTML page, DIR/report.html\n"
+         "unless -o names another: who serves which station, one row per module with its history,\n"
+         "then a printable page per module from its latest record, with its configuration, a trend\n"
+         "of each channel's samples and a line for the site's signature.\n"
          "\n"
-         "  -o FILE  write one self-contained HTML page: a summary, then every module with its\n"
-         "           line, configuration and a trend of each channel's samples\n"
-         "  --json   print the records' summary as JSON\n"},
+         "  -o FILE  write the page to FILE\n"
+         "  --json   print the summary as JSON; the page only with -o\n"
+         "\n"
+         "A folder of more than 20000 records or 512 MiB is refused (exit status 2). A file named\n"
+         "*.json that cannot be read as a record is named, on the page too, and the exit status is 1.\n"},
     };
     return commands;
 }
@@ -380,8 +385,6 @@ std::string CheckOperands(const Invocation& run)
         return run.command + " tries nothing again: --retries is not for it";
     if (run.command == "save" && !run.Has("-o"))
         return "save needs -o FILE";
-    if (run.command == "report" && !run.Has("-o") && !run.Has("--json"))
-        return "report needs -o FILE or --json";
     if (run.command == "commission" && run.Has("--renumber") && !run.Has("--stations"))
         return "commission: --renumber is for a bus (--stations); on the bench use --station";
     if (run.command == "commission" && run.Has("--station") && run.Has("--stations"))
@@ -475,7 +478,7 @@ std::string HelpText(std::string_view command)
            "  doctor COMn               say why a line or a module misbehaves\n"
            "  listen COMn               follow a bus another master drives, in the module's terms\n"
            "  commission COMn TEMPLATE  bring modules into service and record each\n"
-           "  report DIR -o FILE        the commissioning records as one HTML page\n"
+           "  report DIR                the commissioning records as one HTML page\n"
            "\n"
            "vk35ctl COMMAND --help tells more.\n"
            "\n"

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,7 +22,6 @@ namespace {
 
 const QString FormatName = QStringLiteral("vk35ctl commissioning record 1");
 const QString CsvName = QStringLiteral("commissioning.csv");
-constexpr std::size_t LargestRecord = 8 * 1024 * 1024;
 constexpr int MostNameTries = 1000;
 
 QJsonValue ConfigJson(const std::optional<ModuleConfig>& config)
@@ -207,32 +205,24 @@ std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const
     return why;
 }
 
-LoadedRecords LoadRecords(const QString& dir)
+RecordFile ReadRecord(const QString& path)
 {
-    LoadedRecords loaded;
-    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& info : files) {
-        const std::string name = info.filePath().toStdString();
-        if (info.isSymLink()) {
-            loaded.skipped.push_back(name + ": a link, not a record");
-            continue;
-        }
-        const FileBytes file = ReadRegularFile(name, LargestRecord, "a record");
-        if (!file.bytes) {
-            loaded.skipped.push_back(file.error);
-            continue;
-        }
-        const QJsonObject record = QJsonDocument::fromJson(*file.bytes).object();
-        if (record["format"].toString() != FormatName) {
-            loaded.skipped.push_back(name + ": not a commissioning record");
-            continue;
-        }
-        loaded.records.push_back(record);
-    }
-    std::stable_sort(loaded.records.begin(), loaded.records.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return a["time"].toString() < b["time"].toString();
-    });
-    return loaded;
+    const std::string name = path.toStdString();
+    if (QFileInfo(path).isSymLink())
+        return {std::nullopt, name + ": a link, not a record"};
+    const FileBytes file = ReadRegularFile(name, LargestRecordBytes, "a record");
+    if (!file.bytes)
+        return {std::nullopt, file.error};
+    QJsonParseError parsed{};
+    const QJsonDocument document = QJsonDocument::fromJson(*file.bytes, &parsed);
+    if (parsed.error == QJsonParseError::IllegalUTF8String)
+        return {std::nullopt, name + ": not UTF-8 text (byte " + std::to_string(parsed.offset) + ")"};
+    if (document.isNull())
+        return {std::nullopt, name + ": not JSON (" + parsed.errorString().toStdString() + " at byte "
+                                  + std::to_string(parsed.offset) + ")"};
+    if (document.object()["format"].toString() != FormatName)
+        return {std::nullopt, name + ": not a commissioning record", true};
+    return {document.object(), {}};
 }
 
 }  // namespace Vk35Ctl

@@ -5,8 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cstddef>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace Vk35Ctl {
 
@@ -37,12 +38,18 @@ WrittenRecord WriteRecord(const QString& dir, const QJsonObject& record);
 // failed channels, record file), with the header when the file is new. Empty, or why not.
 std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const QString& recordPath);
 
-struct LoadedRecords {
-    std::vector<QJsonObject> records;  // by time
-    std::vector<std::string> skipped;  // files that are not records, and why
+// The most a record may be: a long sampling run's every value fits.
+inline constexpr std::size_t LargestRecordBytes = 8 * 1024 * 1024;
+
+// One file read as a record.
+struct RecordFile {
+    std::optional<QJsonObject> record;  // nothing when the file is not a record
+    std::string error;                  // why not, naming the file
+    bool foreign = false;               // sound JSON of another kind: no record was lost in it
 };
 
-// Every record in `dir`; only regular files of a sane size are read.
-LoadedRecords LoadRecords(const QString& dir);
+// The record in `path`, a regular file of at most LargestRecordBytes, UTF-8 JSON in the
+// record's format.
+RecordFile ReadRecord(const QString& path);
 
 }  // namespace Vk35Ctl

@@ -1,29 +1,34 @@
 #include "ctl/ReportHtml.h"
 
-#include <QJsonArray>
-#include <QSet>
-#include <QString>
-#include <QStringList>
+#include "ctl/ReportSummary.h"
+#include "ctl/ReportTrend.h"
+#include "protocol/ReplyValues.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
 
 namespace Vk35Ctl {
 
 namespace {
 
-constexpr double TrendWidth = 240;
-constexpr double TrendHeight = 64;
-constexpr double TrendMargin = 6;
-const QString FailColour = QStringLiteral("#c62828");
+const QString NotRead = QStringLiteral("not read");
 
 const char* const Style =
     "body{font-family:\"Noto Sans CJK SC\",\"Source Han Sans SC\",\"WenQuanYi Zen Hei\",\"Microsoft YaHei\","
     "\"PingFang SC\",SimSun,\"宋体\",sans-serif;margin:2em;color:#222}"
-    "table{border-collapse:collapse;margin:0.5em 0}td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}"
-    ".PASS{color:#2e7d32;font-weight:bold}.FAIL,.STOPPED{color:#c62828;font-weight:bold}"
-    ".DISABLED{color:#777}section{border-top:2px solid #444;margin-top:2em}"
-    "svg{background:#fafafa;border:1px solid #ddd}";
+    "table{border-collapse:collapse;margin:0.5em 0}"
+    "td,th{border:1px solid #bbb;padding:2px 8px;text-align:left;vertical-align:top}"
+    ".PASS{color:#2e7d32;font-weight:bold}.FAIL,.STOPPED,.conflict{color:#c62828;font-weight:bold}"
+    ".DISABLED,.notread{color:#777}section.module{border-top:2px solid #444;margin-top:2em}"
+    "svg{background:#fafafa;border:1px solid #ddd}"
+    ".signature{margin-top:2em;line-height:2.5}"
+    ".signature span{display:inline-block;min-width:12em;border-bottom:1px solid #222;margin:0 1.5em 0 0.3em}"
+    "@page{size:A4;margin:12mm}"
+    "@media print{body{margin:0;font-size:9pt}section.module{break-before:page;border-top:none;margin-top:0}"
+    "a{color:inherit;text-decoration:none}tr,svg,.signature{break-inside:avoid}}";
 
 QString Escaped(const QString& text)
 {
@@ -37,85 +42,114 @@ QString Text(const QJsonValue& value)
     return value.toString();
 }
 
-QString Cell(const QJsonValue& value, const QString& tag = QStringLiteral("td"))
+QString Cell(const QString& text)
 {
-    return QStringLiteral("<%1>%2</%1>").arg(tag, Escaped(Text(value)));
+    return QStringLiteral("<td>%1</td>").arg(Escaped(text));
+}
+
+QString Heads(const QStringList& names)
+{
+    QString row = QStringLiteral("<tr>");
+    for (const QString& name : names)
+        row += QStringLiteral("<th>%1</th>").arg(Escaped(name));
+    return row + QStringLiteral("</tr>");
 }
 
 QString Verdict(const QString& verdict)
 {
     static const QSet<QString> known{"PASS", "FAIL", "STOPPED", "DISABLED"};
-    const QString css = known.contains(verdict) ? verdict : QStringLiteral("FAIL");
+    const QString css = verdict == NotRead ? QStringLiteral("notread")
+                        : known.contains(verdict) ? verdict
+                                                  : QStringLiteral("FAIL");
     return QStringLiteral("<span class=\"%1\">%2</span>").arg(css, Escaped(verdict));
 }
 
-QString Number(double value)
+QString Anchor(int id)
 {
-    return QString::number(value, 'f', 1);
+    return QStringLiteral("m%1").arg(id);
 }
 
-// The samples as a line between the channel's range (grey band) and the expected value
-// (blue band); a fault shows as a red mark at the bottom.
-QString Trend(const QJsonObject& channel)
+QString ModuleLink(int id)
 {
-    const QJsonArray samples = channel["samples"].toArray();
-    const bool failed = channel["verdict"].toString() == QStringLiteral("FAIL");
-    std::vector<double> bounds{channel["lower"].toDouble(), channel["upper"].toDouble()};
-    const QJsonObject expected = channel["expected"].toObject();
-    if (!expected.isEmpty()) {
-        bounds.push_back(expected["value"].toDouble() - expected["tolerance"].toDouble());
-        bounds.push_back(expected["value"].toDouble() + expected["tolerance"].toDouble());
+    return QStringLiteral("<a href=\"#%1\">%2</a>").arg(Anchor(id)).arg(id);
+}
+
+// Tenths as the window shows them: 1000 is "100".
+QString TenthsShown(const QJsonValue& tenths)
+{
+    if (!tenths.isDouble())
+        return Text(tenths);
+    return QString::fromStdString(ReplyValues::TenthsText(static_cast<float>(tenths.toDouble())));
+}
+
+// "CH3 upper_limit_tenths: 1000 -> 1250" as "CH3 upper limit: 100 -> 125".
+QString WrittenShown(const QString& written)
+{
+    static const QRegularExpression tenths(QStringLiteral("^(.*)_tenths: (-?\\d+) -> (-?\\d+)$"));
+    const QRegularExpressionMatch match = tenths.match(written);
+    if (!match.hasMatch())
+        return written;
+    return match.captured(1).replace(QLatin1Char('_'), QLatin1Char(' ')) + QStringLiteral(": ")
+           + TenthsShown(match.captured(2).toDouble()) + QStringLiteral(" -> ")
+           + TenthsShown(match.captured(3).toDouble());
+}
+
+struct Column {
+    const char* key;
+    const char* heading;
+    bool tenths;
+};
+
+const Column ModuleColumns[] = {
+    {"station", "station", false},      {"baud", "baud", false}, {"stop_bits", "stop bits", false},
+    {"parity", "parity", false},        {"sensor_type", "sensor type", false},
+};
+const Column ChannelColumns[] = {
+    {"channel", "channel", false},
+    {"analog_type", "analog type", false},
+    {"enable", "enable", false},
+    {"lower_limit_tenths", "lower limit", true},
+    {"upper_limit_tenths", "upper limit", true},
+    {"calibration_tenths", "calibration", true},
+};
+
+template <std::size_t N>
+QString ConfigRow(const QJsonObject& object, const Column (&columns)[N])
+{
+    QString row = QStringLiteral("<tr>");
+    for (const Column& column : columns) {
+        const QJsonValue value = object[QString::fromLatin1(column.key)];
+        row += Cell(column.tenths ? TenthsShown(value) : Text(value));
     }
-    for (const QJsonValue& sample : samples)
-        if (sample.isDouble())
-            bounds.push_back(sample.toDouble());
-    double low = *std::min_element(bounds.begin(), bounds.end());
-    double high = *std::max_element(bounds.begin(), bounds.end());
-    if (high - low < 1e-9) {
-        low -= 1;
-        high += 1;
-    }
-    const auto y = [&](double value) {
-        return TrendMargin + (high - value) / (high - low) * (TrendHeight - 2 * TrendMargin);
-    };
-    const auto x = [&](int i) {
-        const int last = std::max(1, static_cast<int>(samples.size()) - 1);
-        return TrendMargin + i * (TrendWidth - 2 * TrendMargin) / last;
-    };
-    const auto band = [&](double from, double to, const char* colour) {
-        const double top = y(std::max(from, to));
-        return QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"%3\" fill=\"%4\"/>")
-            .arg(Number(top), Number(TrendWidth), Number(std::max(1.0, y(std::min(from, to)) - top)), colour);
-    };
-    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
-                                 "viewBox=\"0 0 %1 %2\" role=\"img\">")
-                      .arg(Number(TrendWidth), Number(TrendHeight));
-    svg += band(channel["lower"].toDouble(), channel["upper"].toDouble(), "#e8eef3");
-    if (!expected.isEmpty()) {
-        const double value = expected["value"].toDouble();
-        const double tolerance = expected["tolerance"].toDouble();
-        svg += band(value - tolerance, value + tolerance, "#cfe3fb");
-        svg += QStringLiteral("<line x1=\"0\" x2=\"%1\" y1=\"%2\" y2=\"%2\" stroke=\"#1565c0\" stroke-dasharray=\"4 3\"/>")
-                   .arg(Number(TrendWidth), Number(y(value)));
-    }
-    QStringList points;
-    for (int i = 0; i < samples.size(); ++i) {
-        if (samples[i].isDouble())
-            points << Number(x(i)) + QLatin1Char(',') + Number(y(samples[i].toDouble()));
-        else
-            svg += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"3\" fill=\"%3\"/>")
-                       .arg(Number(x(i)), Number(TrendHeight - TrendMargin), FailColour);
-    }
-    if (!points.isEmpty())
-        svg += QStringLiteral("<polyline fill=\"none\" stroke-width=\"1.5\" stroke=\"%1\" points=\"%2\"/>")
-                   .arg(failed ? FailColour : QStringLiteral("#2e7d32"), points.join(QLatin1Char(' ')));
-    svg += QStringLiteral("<text x=\"2\" y=\"10\" font-size=\"9\">%1</text><text x=\"2\" y=\"%2\" font-size=\"9\">%3</text>")
-               .arg(Number(high), Number(TrendHeight - 2), Number(low));
-    return svg + QStringLiteral("</svg>");
+    return row + QStringLiteral("</tr>");
+}
+
+template <std::size_t N>
+QStringList Headings(const Column (&columns)[N])
+{
+    QStringList names;
+    for (const Column& column : columns)
+        names << QString::fromLatin1(column.heading);
+    return names;
+}
+
+// The configuration read back at the end: the module's own settings, then a row a channel.
+QString ConfigTable(const QJsonObject& config)
+{
+    if (config.isEmpty())
+        return QStringLiteral("<p class=\"notread\">not read: the configuration could not be read back</p>");
+    QString html = QStringLiteral("<table>") + Heads(Headings(ModuleColumns)) + ConfigRow(config, ModuleColumns)
+                   + QStringLiteral("</table><table>") + Heads(Headings(ChannelColumns));
+    for (const QJsonValue& channel : config["channels"].toArray())
+        html += ConfigRow(channel.toObject(), ChannelColumns);
+    return html + QStringLiteral("</table>");
 }
 
 QString ChannelRow(const QJsonObject& channel)
 {
+    // Without the configuration read back, nobody knows whether the channel is on.
+    const bool known = channel.contains(QStringLiteral("enabled"));
+    const bool enabled = channel["enabled"].toBool();
     QStringList checks;
     for (const QJsonValue& value : channel["checks"].toArray()) {
         const QJsonObject check = value.toObject();
@@ -126,49 +160,38 @@ QString ChannelRow(const QJsonObject& channel)
     const QString reference = expected.isEmpty() ? QStringLiteral("—")
                                                  : Escaped(Text(expected["value"]) + QStringLiteral("±")
                                                            + Text(expected["tolerance"]));
-    return QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3..%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+    const bool drawn = enabled && !channel["samples"].toArray().isEmpty();
+    return QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
         .arg(channel["channel"].toInt())
-        .arg(Verdict(channel["verdict"].toString()), Escaped(Text(channel["lower"])), Escaped(Text(channel["upper"])),
-             reference, channel["samples"].toArray().isEmpty() ? QString() : Trend(channel),
-             checks.join(QStringLiteral("<br/>")));
+        .arg(known ? Verdict(channel["verdict"].toString()) : Verdict(NotRead),
+             known ? Escaped(Text(channel["lower"]) + QStringLiteral("..") + Text(channel["upper"])) : NotRead,
+             reference, drawn ? TrendSvg(channel) : QString(), checks.join(QStringLiteral("<br/>")));
 }
 
-// The configuration read back: the module's own settings, then a row a channel.
-QString ConfigTable(const QJsonObject& config)
+QString HistoryTable(const ModuleHistory& module)
 {
-    if (config.isEmpty())
-        return QStringLiteral("<p>No configuration could be read back.</p>");
-    QString html = QStringLiteral("<table><tr>");
-    for (const char* key : {"station", "baud", "stop_bits", "parity", "sensor_type"})
-        html += Cell(QString::fromLatin1(key), QStringLiteral("th"));
-    html += QStringLiteral("</tr><tr>");
-    for (const char* key : {"station", "baud", "stop_bits", "parity", "sensor_type"})
-        html += Cell(config[QString::fromLatin1(key)]);
-    html += QStringLiteral("</tr></table><table><tr>");
-    const char* const channelKeys[] = {"channel", "analog_type", "enable", "lower_limit_tenths", "upper_limit_tenths",
-                                       "calibration_tenths"};
-    for (const char* key : channelKeys)
-        html += Cell(QString::fromLatin1(key), QStringLiteral("th"));
-    html += QStringLiteral("</tr>");
-    for (const QJsonValue& value : config["channels"].toArray()) {
-        html += QStringLiteral("<tr>");
-        for (const char* key : channelKeys)
-            html += Cell(value.toObject()[QString::fromLatin1(key)]);
-        html += QStringLiteral("</tr>");
-    }
+    QString html = QStringLiteral("<table>")
+                   + Heads({QStringLiteral("time"), QStringLiteral("result"), QStringLiteral("station"),
+                            QStringLiteral("line"), QStringLiteral("operator"), QStringLiteral("record")});
+    for (const IndexedRecord* record : module.records)
+        html += QStringLiteral("<tr>%1<td>%2</td>%3%4%5%6</tr>")
+                    .arg(Cell(LocalTimeText(record->time)), Verdict(record->result),
+                         Cell(QString::number(record->station)), Cell(record->line), Cell(record->operatorName),
+                         Cell(QFileInfo(record->file).fileName()));
     return html + QStringLiteral("</table>");
 }
 
-QString ModuleSection(const QJsonObject& record)
+QString ModuleSection(const ModuleHistory& module, const QJsonObject& record)
 {
-    QString html = QStringLiteral("<section><h2>ID %1 · station %2 · %3</h2>")
-                       .arg(Escaped(Text(record["id"])), Escaped(Text(record["station"])),
-                            Verdict(record["result"].toString()));
-    html += QStringLiteral("<p>%1 · %2 (%3) · line %4, station %5 (found at %6, station %7) · operator %8</p>")
-                .arg(Escaped(record["time"].toString()), Escaped(record["port"].toString()),
-                     Escaped(record["device"].toString()), Escaped(record["line"].toString()),
-                     Escaped(Text(record["station"])), Escaped(record["line_before"].toString()),
-                     Escaped(Text(record["station_before"])), Escaped(record["operator"].toString()));
+    const QString result = record["result"].toString();
+    QString html = QStringLiteral("<section class=\"module\" id=\"%1\"><h2>ID %2 · station %3 · %4</h2>")
+                       .arg(Anchor(module.id), Escaped(Text(record["id"])), Escaped(Text(record["station"])),
+                            Verdict(result));
+    html += QStringLiteral("<p>Commissioned %1 by %2 on %3 (%4): line %5, station %6; found at %7, station %8.</p>")
+                .arg(Escaped(LocalTimeText(record["time"].toString())), Escaped(record["operator"].toString()),
+                     Escaped(record["port"].toString()), Escaped(record["device"].toString()),
+                     Escaped(record["line"].toString()), Escaped(Text(record["station"])),
+                     Escaped(record["line_before"].toString()), Escaped(Text(record["station_before"])));
     const QJsonArray problems = record["problems"].toArray();
     if (!problems.isEmpty()) {
         html += QStringLiteral("<ul class=\"FAIL\">");
@@ -176,68 +199,127 @@ QString ModuleSection(const QJsonObject& record)
             html += QStringLiteral("<li>%1</li>").arg(Escaped(problem.toString()));
         html += QStringLiteral("</ul>");
     }
-    html += QStringLiteral("<h3>Configuration</h3>") + ConfigTable(record["after"].toObject());
-    html += QStringLiteral("<h3>Channels</h3><table><tr><th>channel</th><th>verdict</th><th>range</th>"
-                           "<th>expected</th><th>samples</th><th>checks</th></tr>");
+    const QJsonArray written = record["written"].toArray();
+    if (!written.isEmpty()) {
+        html += result == QStringLiteral("STOPPED") ? QStringLiteral("<h3>Registers written before the stop</h3><ul>")
+                                                    : QStringLiteral("<h3>Registers written</h3><ul>");
+        for (const QJsonValue& entry : written)
+            html += QStringLiteral("<li>%1</li>").arg(Escaped(WrittenShown(entry.toString())));
+        html += QStringLiteral("</ul>");
+    }
+    html += QStringLiteral("<h3>Configuration read back</h3>") + ConfigTable(record["after"].toObject());
+    html += QStringLiteral("<h3>Channels</h3><table>")
+            + Heads({QStringLiteral("channel"), QStringLiteral("verdict"), QStringLiteral("range"),
+                     QStringLiteral("expected"), QStringLiteral("samples"), QStringLiteral("checks")});
     for (const QJsonValue& channel : record["channels"].toArray())
         html += ChannelRow(channel.toObject());
-    return html + QStringLiteral("</table></section>");
+    html += QStringLiteral("</table>");
+    if (module.records.size() > 1)
+        html += QStringLiteral("<h3>History</h3>") + HistoryTable(module);
+    html += QStringLiteral("<div class=\"signature\"><p>Accepted for the site:</p>"
+                           "Name<span></span>Signature<span></span>Date<span></span></div>");
+    return html + QStringLiteral("</section>");
+}
+
+QString StationTable(const std::vector<StationHolder>& stations)
+{
+    if (stations.empty())
+        return QStringLiteral("<p>No module has passed yet.</p>");
+    QString html = QStringLiteral("<table>")
+                   + Heads({QStringLiteral("station"), QStringLiteral("module"), QStringLiteral("passed"),
+                            QStringLiteral("note")});
+    for (const StationHolder& holder : stations) {
+        QStringList notes;
+        if (holder.latest)
+            notes << Escaped(QStringLiteral("since then %1 at station %2, %3")
+                                 .arg(holder.latest->result)
+                                 .arg(holder.latest->station)
+                                 .arg(LocalTimeText(holder.latest->time)));
+        for (const IndexedRecord* other : holder.conflicts)
+            notes << QStringLiteral("<span class=\"conflict\">conflict: %1 passed here too, %2</span>")
+                         .arg(ModuleLink(other->id), Escaped(LocalTimeText(other->time)));
+        html += QStringLiteral("<tr%1><td>%2</td><td>%3</td>%4<td>%5</td></tr>")
+                    .arg(holder.conflicts.empty() ? QString() : QStringLiteral(" class=\"conflict\""))
+                    .arg(holder.station)
+                    .arg(ModuleLink(holder.pass->id), Cell(LocalTimeText(holder.pass->time)),
+                         notes.join(QStringLiteral("<br/>")));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QString ModuleTable(const std::vector<ModuleHistory>& modules)
+{
+    QString html = QStringLiteral("<table>")
+                   + Heads({QStringLiteral("module"), QStringLiteral("station"), QStringLiteral("result"),
+                            QStringLiteral("time"), QStringLiteral("operator"), QStringLiteral("failed channels"),
+                            QStringLiteral("earlier")});
+    for (const ModuleHistory& module : modules) {
+        const IndexedRecord& latest = module.Latest();
+        QStringList earlier;
+        for (auto record = module.records.rbegin() + 1; record != module.records.rend(); ++record)
+            earlier << Verdict((*record)->result) + QLatin1Char(' ') + Escaped(LocalTimeText((*record)->time));
+        html += QStringLiteral("<tr><td>%1</td>%2<td>%3</td>%4%5%6<td>%7</td></tr>")
+                    .arg(ModuleLink(module.id), Cell(QString::number(latest.station)), Verdict(latest.result),
+                         Cell(LocalTimeText(latest.time)), Cell(latest.operatorName),
+                         Cell(latest.failedChannels.join(QLatin1Char(' '))), earlier.join(QStringLiteral("<br/>")));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QString Summary(const RecordIndex& index, const std::vector<ModuleHistory>& modules, const QString& made)
+{
+    int passed = 0;
+    QStringList operators;
+    for (const ModuleHistory& module : modules)
+        passed += module.Latest().result == QStringLiteral("PASS");
+    for (const IndexedRecord& record : index.records)
+        if (!operators.contains(record.operatorName))
+            operators << record.operatorName;
+    QString html = QStringLiteral("<header id=\"summary\"><h1>VK35 commissioning report</h1><p>%1</p><table>")
+                       .arg(Escaped(made))
+                   + Heads({QStringLiteral("modules"), QStringLiteral("passed"), QStringLiteral("not passed"),
+                            QStringLiteral("records"), QStringLiteral("from"), QStringLiteral("to"),
+                            QStringLiteral("operators")});
+    html += QStringLiteral("<tr>%1%2%3%4%5%6%7</tr></table>")
+                .arg(Cell(QString::number(modules.size())), Cell(QString::number(passed)),
+                     Cell(QString::number(static_cast<int>(modules.size()) - passed)),
+                     Cell(QString::number(index.records.size())),
+                     Cell(index.records.empty() ? QString() : LocalTimeText(index.records.front().time)),
+                     Cell(index.records.empty() ? QString() : LocalTimeText(index.records.back().time)),
+                     Cell(operators.join(QStringLiteral(", "))));
+    html += QStringLiteral("<h2>Who serves which station</h2>") + StationTable(StationsOf(modules));
+    html += QStringLiteral("<h2>Modules</h2>") + ModuleTable(modules);
+    if (!index.leftOut.empty()) {
+        html += QStringLiteral("<h2>Files left out</h2><ul>");
+        for (const LeftOut& file : index.leftOut)
+            html += QStringLiteral("<li%1>%2</li>")
+                        .arg(file.foreign ? QString() : QStringLiteral(" class=\"FAIL\""),
+                             Escaped(QString::fromStdString(file.why)));
+        html += QStringLiteral("</ul>");
+    }
+    return html + QStringLiteral("</header>");
 }
 
 }  // namespace
 
-QJsonObject ReportSummary(const std::vector<QJsonObject>& records)
+std::string WriteReportPage(const RecordIndex& index, const QString& made, const RecordLoader& load,
+                            const PageSink& sink)
 {
-    int passed = 0;
-    QStringList operators;
-    QJsonArray modules;
-    for (const QJsonObject& record : records) {
-        passed += record["result"].toString() == QStringLiteral("PASS");
-        if (const QString name = record["operator"].toString(); !operators.contains(name))
-            operators << name;
-        modules.append(QJsonObject{{"id", record["id"]},
-                                   {"time", record["time"]},
-                                   {"station", record["station"]},
-                                   {"line", record["line"]},
-                                   {"result", record["result"]},
-                                   {"failed_channels", record["failed_channels"]}});
+    const std::vector<ModuleHistory> modules = ModulesOf(index);
+    const QString head = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"zh-CN\">"
+                                        "<head><meta charset=\"utf-8\"/><title>VK35 commissioning report</title><style>")
+                         + QString::fromUtf8(Style) + QStringLiteral("</style></head><body>");
+    if (!sink((head + Summary(index, modules, made)).toUtf8()))
+        return "the page could not be written";
+    for (const ModuleHistory& module : modules) {
+        std::string why;
+        const std::optional<QJsonObject> record = load(module.Latest(), why);
+        if (!record)
+            return why;
+        if (!sink(ModuleSection(module, *record).toUtf8()))
+            return "the page could not be written";
     }
-    return QJsonObject{
-        {"modules", static_cast<int>(records.size())},
-        {"passed", passed},
-        {"failed", static_cast<int>(records.size()) - passed},
-        {"first", records.empty() ? QJsonValue() : records.front()["time"]},
-        {"last", records.empty() ? QJsonValue() : records.back()["time"]},
-        {"operators", QJsonArray::fromStringList(operators)},
-        {"records", modules},
-    };
-}
-
-QByteArray ReportHtml(const std::vector<QJsonObject>& records)
-{
-    const QJsonObject summary = ReportSummary(records);
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"zh-CN\">"
-                                  "<head><meta charset=\"utf-8\"/><title>VK35 commissioning report</title><style>")
-                   + QString::fromUtf8(Style) + QStringLiteral("</style></head><body><h1>VK35 commissioning report</h1>");
-    html += QStringLiteral("<table><tr><th>modules</th><th>passed</th><th>failed</th><th>from</th><th>to</th>"
-                           "<th>by</th></tr><tr>%1%2%3%4%5%6</tr></table>")
-                .arg(Cell(summary["modules"]), Cell(summary["passed"]), Cell(summary["failed"]), Cell(summary["first"]),
-                     Cell(summary["last"]),
-                     Cell(summary["operators"].toVariant().toStringList().join(QStringLiteral(", "))));
-    html += QStringLiteral("<table><tr><th>ID</th><th>station</th><th>line</th><th>result</th><th>failed channels</th>"
-                           "</tr>");
-    for (const QJsonObject& record : records) {
-        QStringList failed;
-        for (const QJsonValue& ch : record["failed_channels"].toArray())
-            failed << ch.toString();
-        html += QStringLiteral("<tr>%1%2%3<td>%4</td>%5</tr>")
-                    .arg(Cell(record["id"]), Cell(record["station"]), Cell(record["line"]),
-                         Verdict(record["result"].toString()), Cell(failed.join(QLatin1Char(' '))));
-    }
-    html += QStringLiteral("</table>");
-    for (const QJsonObject& record : records)
-        html += ModuleSection(record);
-    return (html + QStringLiteral("</body></html>\n")).toUtf8();
+    return sink(QByteArrayLiteral("</body></html>\n")) ? std::string() : "the page could not be written";
 }
 
 }  // namespace Vk35Ctl

@@ -11,7 +11,8 @@ packages=(
     locales
     fonts-wqy-zenhei
     xvfb xauth imagemagick x11-utils
-    strace jq
+    strace jq time
+    chromium
 )
 
 # The tests check that numbers typed with a decimal point read the same under a locale

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -300,8 +302,14 @@ private slots:
                 text += xml.text();
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + QStringLiteral(" at line %1").arg(xml.lineNumber())));
-        QCOMPARE(headings.size(), all.size());
-        for (const QJsonObject& record : all) {
+        // A section a module, from its latest record.
+        QMap<int, QJsonObject> latest;
+        for (const QJsonObject& record : all)
+            if (const int id = record["id"].toInt(); latest[id]["time"].toString() < record["time"].toString())
+                latest[id] = record;
+        headings = headings.filter(QRegularExpression(QStringLiteral("^ID ")));
+        QCOMPARE(headings.size(), latest.size());
+        for (const QJsonObject& record : latest) {
             const QString heading = QStringLiteral("ID %1 · station %2 · %3")
                                         .arg(record["id"].toInt())
                                         .arg(record["station"].toInt())

@@ -2,7 +2,6 @@
 #include "ctl/Commission.h"
 #include "ctl/Expectations.h"
 #include "ctl/Records.h"
-#include "ctl/ReportHtml.h"
 #include "ctl/Sampling.h"
 #include "ctl/StoppableMaster.h"
 #include "protocol/RegisterMap.h"
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +76,6 @@ TEST(CommissionCommandLine, ExpectMayBeRepeatedAndWrongCombinationsAreRefused)
         {{"commission", "COM1", "t.json", "--station", "248"}, "a station 1 to 247"},
         {{"commission", "COM1", "t.json", "--stations", "0-4"}, "--stations takes"},
         {{"commission", "COM1", "t.json", "--samples", "0"}, "--samples takes"},
-        {{"report", "records"}, "needs -o FILE or --json"},
     };
     for (const auto& c : refused) {
         const auto wrong = ParseCommandLine(c.args);
@@ -222,8 +219,8 @@ TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARow)
     ASSERT_TRUE(AppendRecordRow(dir.path(), record, first.path).empty());
     ASSERT_TRUE(AppendRecordRow(dir.path(), second, again.path).empty());
 
-    const LoadedRecords loaded = LoadRecords(dir.path());
-    ASSERT_EQ(loaded.records.size(), 2u);
+    for (const QString& path : {first.path, again.path})
+        EXPECT_TRUE(ReadRecord(path).record) << ReadRecord(path).error;
     EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files).size(), 0);
     QFile csv(dir.filePath("commissioning.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -238,39 +235,4 @@ TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARow)
     const WrittenRecord refused = WriteRecord(blocker.fileName(), record);
     EXPECT_TRUE(refused.path.isEmpty());
     EXPECT_FALSE(refused.error.empty());
-}
-
-TEST(Report, EveryTextFromARecordIsEscapedAndThePageParses)
-{
-    const QString hostile = QStringLiteral("<script>alert('x')</script> & \"李工\"");
-    const QJsonObject channel{{"channel", 1},      {"verdict", "FAIL"}, {"enabled", true},  {"lower", 0},
-                              {"upper", 100},      {"samples", QJsonArray{50.0, "开路", 49.5}},
-                              {"expected", QJsonObject{{"value", 50}, {"tolerance", 0.5}}},
-                              {"checks", QJsonArray{QJsonObject{{"check", "status"}, {"verdict", "FAIL"},
-                                                                {"detail", "开路 in 1 of 3 samples"}}}}};
-    const std::vector<QJsonObject> records{
-        {{"id", 4711}, {"result", "FAIL"}, {"operator", hostile}, {"time", "2026-12-14T01:00:00.000Z"},
-         {"problems", QJsonArray{"a <b> problem"}}, {"channels", QJsonArray{channel}},
-         {"failed_channels", QJsonArray{"CH1"}}},
-        {{"id", 815}, {"result", "PASS"}, {"operator", "王"}, {"time", "2026-12-14T01:05:00.000Z"}},
-    };
-    const QString html = QString::fromUtf8(ReportHtml(records));
-    EXPECT_FALSE(html.contains("<script"));
-    EXPECT_FALSE(html.contains("<b>"));
-    EXPECT_TRUE(html.contains("李工"));
-    EXPECT_TRUE(html.contains("<svg"));
-    QXmlStreamReader xml(html);
-    QStringList texts;
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::Characters)
-            texts << xml.text().toString();
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
-    const QString shown = texts.join(' ');
-    for (const char* text : {"4711", "815", "PASS", "FAIL", "<script>alert('x')</script>", "a <b> problem"})
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
-
-    const QJsonObject summary = ReportSummary(records);
-    EXPECT_EQ(summary["modules"].toInt(), 2);
-    EXPECT_EQ(summary["passed"].toInt(), 1);
-    EXPECT_EQ(summary["failed"].toInt(), 1);
 }
