@@ -71,6 +71,51 @@ private slots:
         QVERIFY2(report["health"][countedIn].toInt() > 0, qPrintable(run.out));
     }
 
+    // The simulator's bus plays a master polling at full speed, or resting after each exchange;
+    // it answers none of doctor's reads.
+    void aLineAnotherMasterUsesIsAFindingAndNoClash_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("doctorArgs");
+        QTest::addColumn<QString>("finding");
+        QTest::addColumn<bool>("sends");
+
+        QTest::newRow("never quiet") << QStringList{"--bus"} << QStringList{} << "busy" << false;
+        QTest::newRow("never quiet, forced") << QStringList{"--bus"} << QStringList{"--force"} << "busy" << true;
+        QTest::newRow("polled now and then") << QStringList{"--bus", "--bus-pause", "300"} << QStringList{}
+                                              << "master" << false;
+    }
+
+    void aLineAnotherMasterUsesIsAFindingAndNoClash()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, doctorArgs);
+        QFETCH(QString, finding);
+        QFETCH(bool, sends);
+
+        SimModule sim(simArgs);
+        MapPort(1, sim.Device());
+        const Finished run = RunCtl(QStringList{"doctor", "COM1", "--reads", "5", "--json"} + doctorArgs);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QStringList ids;
+        for (const QJsonValue& listed : report["findings"].toArray())
+            ids << listed["id"].toString();
+        QVERIFY2(!ids.isEmpty() && ids.front() == finding, qPrintable(run.out));
+        QVERIFY2(!ids.contains("clash") && !ids.contains("noise"), qPrintable(run.out));
+        QVERIFY2(report["before_reads"]["frames"].toInt() > 0 || report["health"]["foreign_frames"].toInt() > 0,
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains("a second"), qPrintable(run.out));
+        if (finding == "busy") {
+            // Doctor sends nothing into another master's traffic unless told to.
+            QCOMPARE(report["sent"].toBool(), sends);
+            QCOMPARE(report["health"]["reads"].toInt() > 0, sends);
+            QCOMPARE(run.exitCode, sends ? 3 : 1);
+        } else {
+            // Doctor may start in one of the master's rests; its reads then hear the master.
+            QVERIFY2(run.exitCode == 1 || run.exitCode == 3, qPrintable(run.out));
+        }
+    }
+
     void echoedRepliesAreStillRead()
     {
         SimModule sim({"--echo"});
