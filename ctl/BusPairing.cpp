@@ -55,7 +55,8 @@ bool BusPairing::Answers(const Waiting& waiting, const HeardFrame& frame, bool r
     // register, whatever value it carries; any other is the next request (a read's retry among
     // them), and pairing it would put every later frame out of step.
     if (requestShaped)
-        return waiting.request.function == RegisterMap::Function::WriteSingle && frame.bytes.size() == waiting.frame.bytes.size()
+        return waiting.request.function == RegisterMap::Function::WriteSingle
+               && frame.bytes.size() == waiting.frame.bytes.size()
                && std::equal(frame.bytes.begin(), frame.bytes.begin() + 4, waiting.frame.bytes.begin());
     // Only the station asked answers while a request waits, with whatever function it makes.
     return frame.bytes[0] == waiting.request.station;

@@ -57,25 +57,27 @@ void TrafficFindings(const DoctorReport& report, const DoctorPlan& plan, std::ve
     const Traffic& traffic = report.traffic;
     const std::string sent = report.held ? "doctor sent nothing, so as not to collide with it; "
                                          : "doctor's reads went out among its frames (--force); ";
+    const std::string force = report.held ? "; --force probes anyway" : "";
     const std::string others = "stop the other master (a PLC, an HMI, another program) while you diagnose, "
                                "or follow it with vk35ctl listen COMn";
     if (traffic.frames > 0 && !traffic.quiet) {
-        const std::string what = traffic.requests > 0 ? ", " + std::to_string(traffic.requests)
-                                                             + " of them Modbus requests: another master polls without a pause"
-                                                       : ", none of them a Modbus request";
+        const std::string what =
+            traffic.requests > 0
+                ? ", " + std::to_string(traffic.requests) + " of them Modbus requests: another master polls without a pause"
+                : ", none of them a Modbus request";
         findings.push_back({"busy",
                             "the line is never quiet: no silence of " + Ms(traffic.quietMs) + " while doctor listened, "
                                 + Rate(traffic) + what,
                             sent + (traffic.requests > 0 ? others
                                                          : "look for a device that talks all the time, a wrong "
                                                            "rate (" + DescribeLine(plan.line) + ") or noise on the pair")
-                                + "; --force probes anyway"});
+                                + force});
     } else if (traffic.frames > 0) {
         findings.push_back({"master",
                             "another master is polling this line: " + Rate(traffic) + " that doctor did not send"
                                 + (traffic.requests > 0 ? ", " + std::to_string(traffic.requests) + " of them requests"
                                                         : std::string()),
-                            sent + others + "; --force probes anyway"});
+                            sent + others + force});
     } else if (report.health.foreign > 0) {
         findings.push_back({"master",
                             "another master is polling this line: "

@@ -170,7 +170,8 @@ std::string ValueText(Shape shape, std::uint16_t value, std::optional<std::uint8
 std::string RawRequest(const Request& request)
 {
     if (request.function == WriteMultiple) {
-        std::string text = "功能10 寄存器 0x" + Hex(request.reg, 4) + " 数量 " + std::to_string(request.countOrValue) + " 值";
+        std::string text =
+            "功能10 寄存器 0x" + Hex(request.reg, 4) + " 数量 " + std::to_string(request.countOrValue) + " 值";
         for (const std::uint16_t value : request.values)
             text += " 0x" + Hex(value, 4);
         return text;
