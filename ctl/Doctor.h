@@ -68,7 +68,7 @@ struct ChannelFault {
 
 struct DoctorReport {
     Traffic traffic;
-    bool held = false;                      // the line was not quiet: nothing was sent
+    bool held = false;                      // another master uses the line: doctor sent nothing, or stopped
     HealthTally health;
     bool heardAnything = false;             // any byte at all, echoes included
     std::optional<Line> answeredLine;       // where a search found the module, if it searched

@@ -42,9 +42,11 @@ void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorRepo
         out << "Before the reads: " << t.frames << " frames in " << Fixed(t.listenedMs / 1000) << " s ("
             << Fixed(t.FramesPerSecond()) << " a second), " << (t.quiet ? "with" : "never") << " a silence of "
             << Fixed(t.quietMs) << " ms\n";
-    if (report.held) {
+    if (report.held && h.probes == 0) {
         out << "Reads of 站地址设置: none sent (--force sends them)\n";
     } else {
+        if (report.held)
+            out << "Reads of 站地址设置 stopped: another master came (--force reads on)\n";
         out << "Reads of 站地址设置: " << h.probes << " sent, " << h.replies << " replies, " << h.silences
         << " without reply, " << h.wrongCrc << " wrong CRC, " << h.exceptions << " exceptions, "
         << h.garbled + h.doubles + h.overlaps << " garbled, " << h.echoes << " echoed\n";
@@ -91,7 +93,7 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                            {"line", Text(DescribeLine(plan.line))},
                            {"station", plan.station},
                            {"before_reads", traffic},
-                           {"sent", !report.held},
+                           {"held_back", report.held},
                            {"health", health},
                            {"findings", list}};
     out << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();

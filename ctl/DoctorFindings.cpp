@@ -83,7 +83,9 @@ void TrafficFindings(const DoctorReport& report, const DoctorPlan& plan, std::ve
                             "another master is polling this line: "
                                 + Rate(Traffic{.frames = report.health.foreign, .listenedMs = report.health.seriesMs})
                                 + " that doctor did not send came among its reads",
-                            "its requests and doctor's may collide; " + others});
+                            (report.held ? "doctor stopped its reads at the first of them, so as not to collide; "
+                                         : "its requests and doctor's may collide; ")
+                                + others + force});
     }
 }
 

@@ -61,7 +61,9 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
         }
         if (got == RawLine::Wait::Bytes) {
             const auto at = Clock::now();
-            traffic.quiet = traffic.quiet || at - lastByte >= quietNeeded;
+            // Read late, the bytes waited in the port: the time they took on the wire was no silence.
+            const auto onWire = RtuLine::WireTime(FramingOf(port.Settings()), static_cast<double>(chunk.size()));
+            traffic.quiet = traffic.quiet || at - lastByte - onWire >= quietNeeded;
             cutter.Feed(chunk.data(), chunk.size(), at, std::chrono::system_clock::now());
             lastByte = at;
             heard = true;

@@ -153,6 +153,11 @@ void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
         report.heardAnything = report.heardAnything || asked.heardAnything;
         Tally(health, asked);
         health.seriesMs = Milliseconds(Clock::now() - start);
+        // Another master came while doctor read: its next request could collide with doctor's.
+        if (asked.probe.foreignFrames > 0 && !plan.force) {
+            report.held = true;
+            return;
+        }
         if (health.silences == SilentStart && health.probes == SilentStart)
             return;
     }
@@ -242,7 +247,7 @@ DoctorReport Examine(RawLine& port, const DoctorPlan& plan)
     }
     Prober prober(port, plan.replyMargin);
     RunHealth(prober, plan, report);
-    if (!report.portError.empty())
+    if (!report.portError.empty() || report.held)
         return report;
     // Requests at other rates and parities would be noise on a line another master uses.
     const bool shared = report.traffic.frames > 0 || report.health.foreign > 0;

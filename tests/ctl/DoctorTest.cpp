@@ -100,20 +100,20 @@ private slots:
         QStringList ids;
         for (const QJsonValue& listed : report["findings"].toArray())
             ids << listed["id"].toString();
-        QVERIFY2(!ids.isEmpty() && ids.front() == finding, qPrintable(run.out));
+        // A simulator held up 100 ms by a busy machine leaves a real silence on the line.
+        const bool silenceSeen = report["before_reads"]["quiet"].toBool();
+        QVERIFY2(!ids.isEmpty() && (ids.front() == finding || (ids.front() == "master" && silenceSeen)),
+                 qPrintable(run.out));
         QVERIFY2(!ids.contains("clash") && !ids.contains("noise"), qPrintable(run.out));
         QVERIFY2(report["before_reads"]["frames"].toInt() > 0 || report["health"]["foreign_frames"].toInt() > 0,
                  qPrintable(run.out));
         QVERIFY2(run.out.contains("a second"), qPrintable(run.out));
-        if (finding == "busy") {
-            // Doctor sends nothing into another master's traffic unless told to.
-            QCOMPARE(report["sent"].toBool(), sends);
-            QCOMPARE(report["health"]["reads"].toInt() > 0, sends);
-            QCOMPARE(run.exitCode, sends ? 3 : 1);
-        } else {
-            // Doctor may start in one of the master's rests; its reads then hear the master.
-            QVERIFY2(run.exitCode == 1 || run.exitCode == 3, qPrintable(run.out));
-        }
+        // Doctor sends nothing into another master's traffic unless told to. It may start in
+        // one of the master's rests: then it stops at the first frame it did not send.
+        const int reads = report["health"]["reads"].toInt();
+        QCOMPARE(report["held_back"].toBool(), !sends);
+        QVERIFY2(finding == "busy" ? (reads > 0) == sends : reads < 5, qPrintable(run.out));
+        QCOMPARE(run.exitCode, sends ? 3 : 1);
     }
 
     void echoedRepliesAreStillRead()
