@@ -2,6 +2,7 @@
 
 #include "protocol/RegisterMap.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -25,18 +26,10 @@ std::string_view HeardName(Heard heard)
 
 void BusPairing::Hear(const HeardFrame& frame, std::chrono::steady_clock::time_point now)
 {
+    const bool first = !m_heardAny;
+    m_heardAny = true;
     const auto request = frame.Cut() ? std::nullopt : ExchangeMeaning::AsRequest(frame.bytes);
-    // A write's reply is its echo, so a request-shaped frame answers only a write, and only as
-    // the same frame; any other is the next request (a read's retry among them), and pairing it
-    // would put every later frame out of step.
-    const bool echo = m_waiting && m_waiting->request.function == RegisterMap::Function::WriteSingle
-                      && frame.bytes == m_waiting->frame.bytes;
-    // A frame with a wrong CRC where the reply belongs is taken for it, whichever of its bits
-    // the line flipped, the station's and the function's included.
-    const bool damaged = !frame.Cut() && !CrcRight(frame.bytes);
-    const bool answers = m_waiting && !frame.Cut()
-                         && (damaged || (ExchangeMeaning::Answers(m_waiting->request, frame.bytes) && (!request || echo)));
-    if (answers) {
+    if (m_waiting && Answers(*m_waiting, frame, request.has_value())) {
         Pair(*m_waiting, frame);
         m_waiting.reset();
         return;
@@ -44,10 +37,29 @@ void BusPairing::Hear(const HeardFrame& frame, std::chrono::steady_clock::time_p
     if (m_waiting)
         TimeOut();
     if (request) {
-        m_waiting = Waiting{*request, frame, now};
+        m_waiting = Waiting{*request, frame, now, first};
         return;
     }
     Unrequested(frame);
+}
+
+bool BusPairing::Answers(const Waiting& waiting, const HeardFrame& frame, bool requestShaped)
+{
+    if (frame.Cut())
+        return false;
+    // A frame with a wrong CRC where the reply belongs is taken for it, whichever of its bits
+    // the line flipped, the station's and the function's included.
+    if (!CrcRight(frame.bytes))
+        return true;
+    // A write's reply is its echo, so a request-shaped frame answers only a write of the same
+    // register, whatever value it carries; any other is the next request (a read's retry among
+    // them), and pairing it would put every later frame out of step.
+    if (requestShaped)
+        return waiting.request.function == RegisterMap::Function::WriteSingle
+               && frame.bytes.size() == waiting.frame.bytes.size()
+               && std::equal(frame.bytes.begin(), frame.bytes.begin() + 4, waiting.frame.bytes.begin());
+    // Only the station asked answers while a request waits, with whatever function it makes.
+    return frame.bytes[0] == waiting.request.station;
 }
 
 void BusPairing::Settle(std::chrono::steady_clock::time_point now)
@@ -86,6 +98,14 @@ void BusPairing::Pair(const Waiting& waiting, const HeardFrame& reply)
 void BusPairing::TimeOut()
 {
     const Waiting& waiting = *m_waiting;
+    // A write's echo looks like the write itself: as the capture's first frame with nothing
+    // to answer it, it is the reply to a request sent before the listener came.
+    if (waiting.first && waiting.request.function == RegisterMap::Function::WriteSingle) {
+        const HeardFrame frame = waiting.frame;
+        m_waiting.reset();
+        Unrequested(frame);
+        return;
+    }
     m_events.push_back({Heard::Timeout, waiting.frame.start, waiting.request.station,
                         m_decoder.Asked(waiting.request) + " → 超时 (无回复)", waiting.frame.bytes, {},
                         waiting.frame.length});

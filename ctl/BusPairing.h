@@ -53,8 +53,10 @@ private:
         ExchangeMeaning::Request request;
         HeardFrame frame;
         std::chrono::steady_clock::time_point heardAt;
+        bool first;  // the capture's first frame
     };
 
+    static bool Answers(const Waiting& waiting, const HeardFrame& frame, bool requestShaped);
     void Pair(const Waiting& waiting, const HeardFrame& reply);
     void TimeOut();
     void Unrequested(const HeardFrame& frame);
@@ -62,6 +64,7 @@ private:
     std::chrono::steady_clock::duration m_replyWindow;
     ExchangeMeaning::Decoder m_decoder;
     std::optional<Waiting> m_waiting;
+    bool m_heardAny = false;
     std::vector<BusEvent> m_events;
 };
 

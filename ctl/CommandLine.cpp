@@ -167,11 +167,14 @@ const std::vector<CommandEntry>& Commands()
          "  --csv FILE          also append each reading to FILE, with its ISO 8601 time\n"
          "  --count N           stop after N readings (default: until interrupted)\n"
          "  --max-failures N    stop after N failed readings in a row (default 10)\n"},
-        {"doctor", 1, 1, WithLineOptions({{"--json", Takes::Flag}, {"--reads", Takes::Value}}),
-         "Usage: vk35ctl doctor COMn [--reads N] [--json] [line options]\n"
+        {"doctor", 1, 1, WithLineOptions({{"--json", Takes::Flag}, {"--reads", Takes::Value}, {"--force", Takes::Flag}}),
+         "Usage: vk35ctl doctor COMn [--reads N] [--force] [--json] [line options]\n"
          "\n"
          "Probes the line and the module and says what is wrong, the most likely cause first,\n"
-         "with a hint for each finding:\n"
+         "with a hint for each finding. It first listens for a quiet line (100 ms, or 10 frame\n"
+         "gaps if longer, within 2 s): frames it did not cause are a finding of their own,\n"
+         "another master polling or a line that is never quiet, with their rate, and on such a\n"
+         "line it sends nothing unless --force is given. Then:\n"
          "  - replies, missing replies, wrong CRCs and exceptions over N reads of the station\n"
          "    address, and the reply time (min, median, 99th percentile, max) beside the wire time\n"
          "  - an adapter that echoes what it sends (the echo is taken off, and the probes go on)\n"
@@ -181,6 +184,8 @@ const std::vector<CommandEntry>& Commands()
          "  - channels the module reports as 开路, 超限, 短路 or 错误\n"
          "\n"
          "  --reads N  reads in the health series (default 50)\n"
+         "  --force    probe even a line that another master uses or that is never quiet;\n"
+         "             the reads may collide with its frames\n"
          "  --json     print the figures and findings as JSON\n"
          "\n"
          "Exit status 0 when healthy, 1 when a finding needs action, 3 when nothing answers.\n"},
@@ -194,8 +199,9 @@ const std::vector<CommandEntry>& Commands()
          "request is paired with its reply, and every exchange is printed as one line with its\n"
          "time and station, in the module's terms:\n"
          "  12:00:01.250 站1 读 CH3 模拟量输入类型 → 4~20mA\n"
-         "A reply with a wrong CRC, a request without a reply (超时), registers the module does\n"
-         "not have (plain Modbus) and bytes that are no frame (hex) are told as such.\n"
+         "A reply with a wrong CRC, a request without a reply (超时), a reply that does not fit\n"
+         "its request (回复不符), registers the module does not have and writes of several\n"
+         "registers (plain Modbus) and bytes that are no frame (hex) are told as such.\n"
          "\n"
          "  --json      one JSON object a line\n"
          "  --raw       add the frames in hex\n"

@@ -2,6 +2,7 @@
 
 #include "ctl/ModbusMaster.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,18 @@ struct DoctorPlan {
     Line line;
     std::uint8_t station = 1;
     int reads = 50;
+    std::chrono::milliseconds replyMargin = DefaultTimeoutMargin;
+    bool force = false;  // probe even a line that another master or a flood holds
+};
+
+// Frames on the line that doctor did not cause, heard while it listened before the reads.
+struct Traffic {
+    int frames = 0;
+    int requests = 0;        // of them, Modbus requests: another master's
+    double listenedMs = 0;
+    double quietMs = 0;      // the silence that makes the line doctor's to use
+    bool quiet = true;       // that silence came while it listened
+    double FramesPerSecond() const { return listenedMs > 0 ? frames * 1000.0 / listenedMs : 0; }
 };
 
 // The health series: what came back to each of its reads.
@@ -27,10 +40,13 @@ struct HealthTally {
     int echoes = 0;
     int wrongCrc = 0;
     int exceptions = 0;
-    int garbled = 0;  // too long, too short, or two replies run together
-    int doubles = 0;  // two whole replies, one behind the other
-    std::vector<double> responseMs;  // from the request sent to the reply's last byte
+    int garbled = 0;   // too long, too short, or a reply with bytes behind it
+    int doubles = 0;   // a second frame with a right CRC answering the same read
+    int overlaps = 0;  // two replies to the same read, one over the other
+    int foreign = 0;   // frames with a right CRC that answer nothing doctor asked
+    std::vector<double> responseMs{};  // from the request sent to the reply's last byte
     double wireMs = 0;               // the request, the silence and the reply on the wire
+    double seriesMs = 0;             // the whole series
 };
 
 struct ResponseTimes {
@@ -51,6 +67,8 @@ struct ChannelFault {
 };
 
 struct DoctorReport {
+    Traffic traffic;
+    bool held = false;                      // another master uses the line: doctor sent nothing, or stopped
     HealthTally health;
     bool heardAnything = false;             // any byte at all, echoes included
     std::optional<Line> answeredLine;       // where a search found the module, if it searched
@@ -60,7 +78,11 @@ struct DoctorReport {
     std::string portError;                  // the port failed; nothing else counts then
 };
 
-// Runs the probes on an open port, which it may re-open at other settings.
+// Listens on an open port for a quiet line before anything is sent. Empty `failure` unless
+// the port failed.
+Traffic ListenFirst(RawLine& port, std::string& failure);
+
+// Listens first, then runs the probes on an open port, which it may re-open at other settings.
 DoctorReport Examine(RawLine& port, const DoctorPlan& plan);
 
 struct Finding {

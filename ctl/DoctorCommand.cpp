@@ -33,11 +33,24 @@ void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                const std::vector<Finding>& findings, std::ostream& out)
 {
     const HealthTally& h = report.health;
+    const Traffic& t = report.traffic;
     out << "vk35ctl doctor " << port << " (" << plan.device << ") at " << DescribeLine(plan.line) << ", station "
-        << int{plan.station} << "\n"
-        << "Reads of 站地址设置: " << h.probes << " sent, " << h.replies << " replies, " << h.silences
+        << int{plan.station} << "\n";
+    if (t.frames == 0)
+        out << "Before the reads: quiet for " << Fixed(t.quietMs) << " ms\n";
+    else
+        out << "Before the reads: " << t.frames << " frames in " << Fixed(t.listenedMs / 1000) << " s ("
+            << Fixed(t.FramesPerSecond()) << " a second), " << (t.quiet ? "with" : "never") << " a silence of "
+            << Fixed(t.quietMs) << " ms\n";
+    if (report.held && h.probes == 0) {
+        out << "Reads of 站地址设置: none sent (--force sends them)\n";
+    } else {
+        if (report.held)
+            out << "Reads of 站地址设置 stopped: another master came (--force reads on)\n";
+        out << "Reads of 站地址设置: " << h.probes << " sent, " << h.replies << " replies, " << h.silences
         << " without reply, " << h.wrongCrc << " wrong CRC, " << h.exceptions << " exceptions, "
-        << h.garbled + h.doubles << " garbled, " << h.echoes << " echoed\n";
+        << h.garbled + h.doubles + h.overlaps << " garbled, " << h.echoes << " echoed\n";
+    }
     if (const auto times = Summarize(h.responseMs))
         out << "Reply time: min " << Fixed(times->min) << " ms, median " << Fixed(times->median) << " ms, 99th "
             << Fixed(times->p99) << " ms, max " << Fixed(times->max) << " ms; wire time " << Fixed(h.wireMs)
@@ -55,9 +68,20 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                const std::vector<Finding>& findings, std::ostream& out)
 {
     const HealthTally& h = report.health;
-    QJsonObject health{{"reads", h.probes},       {"replies", h.replies},       {"no_reply", h.silences},
-                       {"wrong_crc", h.wrongCrc}, {"exceptions", h.exceptions}, {"garbled", h.garbled + h.doubles},
-                       {"echoed", h.echoes},      {"wire_ms", h.wireMs}};
+    const Traffic& t = report.traffic;
+    QJsonObject health{{"reads", h.probes},
+                       {"replies", h.replies},
+                       {"no_reply", h.silences},
+                       {"wrong_crc", h.wrongCrc},
+                       {"exceptions", h.exceptions},
+                       {"garbled", h.garbled + h.doubles + h.overlaps},
+                       {"second_replies", h.doubles + h.overlaps},
+                       {"foreign_frames", h.foreign},
+                       {"echoed", h.echoes},
+                       {"wire_ms", h.wireMs}};
+    const QJsonObject traffic{{"frames", t.frames},     {"requests", t.requests},
+                              {"listened_ms", t.listenedMs}, {"frames_per_s", t.FramesPerSecond()},
+                              {"quiet_ms", t.quietMs},  {"quiet", t.quiet}};
     if (const auto times = Summarize(h.responseMs))
         health["reply_ms"] = QJsonObject{
             {"min", times->min}, {"median", times->median}, {"p99", times->p99}, {"max", times->max}};
@@ -68,6 +92,8 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                            {"device", Text(plan.device)},
                            {"line", Text(DescribeLine(plan.line))},
                            {"station", plan.station},
+                           {"before_reads", traffic},
+                           {"held_back", report.held},
                            {"health", health},
                            {"findings", list}};
     out << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
@@ -81,7 +107,7 @@ int RunDoctor(const Invocation& run, Context& context)
     if (!port)
         return ExitCode::Communication;
     const int reads = run.Has("--reads") ? static_cast<int>(*WholeNumberOf(run.Value("--reads"))) : DefaultReads;
-    const DoctorPlan plan{port->device, run.line, run.station, reads};
+    const DoctorPlan plan{port->device, run.line, run.station, reads, run.timeoutMargin, run.Has("--force")};
     const DoctorReport report = Examine(port->line, plan);
     const std::vector<Finding> findings = Findings(report, plan);
     if (run.Has("--json"))

@@ -13,14 +13,18 @@ enum class ProbeShape {
     Reply,      // the reply, CRC right
     Exception,  // the module's refusal, CRC right
     WrongCrc,   // a frame of the reply's length with a wrong CRC
-    Double,     // the reply and a second whole frame behind it
-    Garbled,    // anything else: too short, too long, or a right CRC that answers something else
+    Double,     // two frames with right CRCs that both answer the request
+    Overlap,    // longer than the reply, starting as one, with no right CRC anywhere: two
+                // replies on the wire at once
+    Foreign,    // only frames with right CRCs that answer something else: another master's
+    Garbled,    // anything else: too short, too long, or a reply with bytes behind it
 };
 
 struct ProbeReply {
     ProbeShape shape = ProbeShape::Silence;
     bool echoed = false;     // the request came back first; it is not part of the reply
     Module1::Bytes reply;    // the bytes after any echo
+    int foreignFrames = 0;   // frames with right CRCs beside it that answer something else
 };
 
 // The length of a right reply to a request of function 03, 04 or 06.

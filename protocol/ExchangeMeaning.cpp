@@ -18,6 +18,10 @@ namespace Fn = RegisterMap::Function;
 namespace Reg = RegisterMap::Register;
 
 constexpr std::size_t RequestSize = 8;
+// Write multiple registers: station, function, register, count, byte count, values, CRC.
+constexpr std::uint8_t WriteMultiple = 0x10;
+constexpr std::size_t WriteMultipleOverhead = 9;
+constexpr std::uint16_t MostWrittenAtOnce = 123;
 constexpr std::size_t ReadReplyOverhead = 5;  // station, function, byte count, CRC
 constexpr std::uint8_t NoRead = 0;
 
@@ -165,6 +169,13 @@ std::string ValueText(Shape shape, std::uint16_t value, std::optional<std::uint8
 
 std::string RawRequest(const Request& request)
 {
+    if (request.function == WriteMultiple) {
+        std::string text =
+            "功能10 寄存器 0x" + Hex(request.reg, 4) + " 数量 " + std::to_string(request.countOrValue) + " 值";
+        for (const std::uint16_t value : request.values)
+            text += " 0x" + Hex(value, 4);
+        return text;
+    }
     const std::string what = request.function == Fn::WriteSingle ? " 值 0x" : " 数量 ";
     const std::string amount = request.function == Fn::WriteSingle ? Hex(request.countOrValue, 4)
                                                                    : std::to_string(request.countOrValue);
@@ -193,11 +204,29 @@ std::optional<std::vector<Known>> KnownBlock(const Request& request)
     return block;
 }
 
+std::optional<Request> AsWriteMultiple(const Module1::Bytes& frame)
+{
+    if (frame.size() < WriteMultipleOverhead + 2 || frame[1] != WriteMultiple)
+        return std::nullopt;
+    const std::uint16_t count = WordAt(frame, 4);
+    if (count == 0 || count > MostWrittenAtOnce || frame[6] != count * 2
+        || frame.size() != WriteMultipleOverhead + std::size_t{count} * 2)
+        return std::nullopt;
+    Request request{frame[0], WriteMultiple, WordAt(frame, 2), count};
+    for (std::size_t i = 0; i < count; ++i)
+        request.values.push_back(WordAt(frame, 7 + 2 * i));
+    return request;
+}
+
 }  // namespace
 
 std::optional<Request> AsRequest(const Module1::Bytes& frame)
 {
-    if (frame.size() != RequestSize || !Module1::CheckFrameCrc(frame, static_cast<int>(frame.size())))
+    if (frame.size() < 4 || !Module1::CheckFrameCrc(frame, static_cast<int>(frame.size())))
+        return std::nullopt;
+    if (const auto several = AsWriteMultiple(frame))
+        return several;
+    if (frame.size() != RequestSize)
         return std::nullopt;
     const std::uint8_t function = frame[1];
     if (function != Fn::ReadHolding && function != Fn::ReadInput && function != Fn::WriteSingle)
@@ -213,6 +242,8 @@ bool Answers(const Request& request, const Module1::Bytes& frame)
 
 std::string Decoder::Asked(const Request& request) const
 {
+    if (request.function == WriteMultiple)
+        return RawRequest(request);
     if (request.function == Fn::WriteSingle) {
         const auto known = Find(request.function, request.reg);
         if (!known)
@@ -246,9 +277,14 @@ Told Decoder::Tell(const Request& request, const Module1::Bytes& reply)
     if (!Answers(request, reply) || reply[1] != request.function)
         return mismatch();
 
-    if (request.function == Fn::WriteSingle) {
+    if (request.function == WriteMultiple || request.function == Fn::WriteSingle) {
+        // Both echo the register and the count or value written.
         if (reply.size() != RequestSize || WordAt(reply, 2) != request.reg || WordAt(reply, 4) != request.countOrValue)
             return mismatch();
+        if (request.function == WriteMultiple) {
+            told.answered = "确认";
+            return told;
+        }
         if (const auto known = Find(request.function, request.reg); known && known->family->shape == Shape::AnalogType)
             m_analogTypes[{request.station, known->channel}] = static_cast<std::uint8_t>(request.countOrValue);
         told.answered = "确认";

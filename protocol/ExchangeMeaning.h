@@ -7,18 +7,21 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // One Modbus exchange told in the module's own terms, as a person reading a bus would
 // want it: "站1 读 CH3 模拟量输入类型 → 4~20mA". Registers the module does not have, and
 // functions it does not know, are told as plain Modbus.
 namespace ExchangeMeaning {
 
-// A request of function 03, 04 or 06: eight bytes with a right CRC.
+// A request of function 03, 04 or 06, eight bytes, or of function 16, which the module does
+// not know but other devices on its bus may: a right CRC either way.
 struct Request {
     std::uint8_t station = 0;
     std::uint8_t function = 0;
     std::uint16_t reg = 0;
-    std::uint16_t countOrValue = 0;  // registers read, or the value written
+    std::uint16_t countOrValue = 0;   // registers read or written, or the value written
+    std::vector<std::uint16_t> values{};  // what a write of several registers carries
 };
 
 std::optional<Request> AsRequest(const Module1::Bytes& frame);

@@ -54,8 +54,9 @@ std::vector<Module1::Bytes> PollingRound(std::uint8_t station)
     return round;
 }
 
-BusPlayer::BusPlayer(Module& module, LineFaults& faults, PseudoTerminal& terminal, const StopSignals& stop, bool log)
-    : m_module(module), m_faults(faults), m_terminal(terminal), m_stop(stop), m_log(log)
+BusPlayer::BusPlayer(Module& module, LineFaults& faults, PseudoTerminal& terminal, const StopSignals& stop,
+                     std::chrono::milliseconds rest, bool log)
+    : m_module(module), m_faults(faults), m_terminal(terminal), m_stop(stop), m_rest(rest), m_log(log)
 {
 }
 
@@ -72,7 +73,7 @@ void BusPlayer::Run()
             if (const auto reply = m_faults.Deliver(request, answer, now))
                 if (!Play(*reply))
                     return;
-            if (!Pause(gap))
+            if (!Pause(gap + m_rest))
                 return;
         }
     }

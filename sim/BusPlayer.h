@@ -19,7 +19,8 @@ std::vector<Module1::Bytes> PollingRound(std::uint8_t station);
 // listener. Nothing on the line is read.
 class BusPlayer {
 public:
-    BusPlayer(Module& module, LineFaults& faults, PseudoTerminal& terminal, const StopSignals& stop, bool log);
+    BusPlayer(Module& module, LineFaults& faults, PseudoTerminal& terminal, const StopSignals& stop,
+              std::chrono::milliseconds rest, bool log);
 
     // Plays round after round until a stop is requested.
     void Run();
@@ -32,6 +33,7 @@ private:
     LineFaults& m_faults;
     PseudoTerminal& m_terminal;
     const StopSignals& m_stop;
+    std::chrono::milliseconds m_rest;
     bool m_log;
 };
 

@@ -110,11 +110,12 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
         if (!seed)
             return false;
         options.faults.seed = *seed;
-    } else if (name == "--latency" || name == "--boot") {
+    } else if (name == "--latency" || name == "--boot" || name == "--bus-pause") {
         const auto ms = WholeNumber<int>(value);
         if (!ms || *ms < 0 || *ms > MostDelayMs)
             return false;
-        (name == "--boot" ? options.faults.boot : options.faults.latency) = std::chrono::milliseconds(*ms);
+        (name == "--boot" ? options.faults.boot : name == "--latency" ? options.faults.latency : options.busPause) =
+            std::chrono::milliseconds(*ms);
     } else if (name == "--input") {
         const auto input = FixedInput(value);
         if (!input)
@@ -130,7 +131,7 @@ bool TakesValue(std::string_view name)
 {
     return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
            || name == "--input" || name == "--no-blocks" || name == "--noise" || name == "--seed"
-           || name == "--latency" || name == "--boot";
+           || name == "--latency" || name == "--boot" || name == "--bus-pause";
 }
 
 // "300, 600, ..., 57600 or 115200"
@@ -182,7 +183,7 @@ std::string Synopsis()
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
            "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-blocks 02|03|silent]\n"
            "                [--no-restart] [--no-pacing] [--quiet] [--echo] [--noise P [--seed N]]\n"
-           "                [--latency MS] [--clash] [--boot MS] [--bus]\n";
+           "                [--latency MS] [--clash] [--boot MS] [--bus [--bus-pause MS]]\n";
 }
 
 std::string HelpText()
@@ -232,6 +233,8 @@ std::string HelpText()
              "                    CH1), then a read at the next station, which nobody answers,\n"
              "                    round after round, each frame at its wire time with a frame's\n"
              "                    silence between; for a listener. The faults apply to the replies.\n"
+             "  --bus-pause MS    with --bus, the master rests MS milliseconds (0 to 10000) after\n"
+             "                    each exchange, as one that polls now and then\n"
              "\n"
              "At power-up every channel is 4~20mA with limits 0 and 1000 tenths (0.0 to 100.0),\n"
              "calibration 0 and its input enabled; the sensor type is PT100, the temperature\n"

@@ -3,6 +3,7 @@
 #include "sim/LineFaults.h"
 #include "sim/Module.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@ struct Options {
     ModuleSetup module;
     FaultOptions faults;
     bool bus = false;
+    std::chrono::milliseconds busPause{0};  // the polling master's rest after each exchange
     std::string linkPath;
     bool pacing = true;
     bool quiet = false;

@@ -36,7 +36,7 @@ int Serve(Vk35Sim::Options options)
     Vk35Sim::Module module(options.module, powerUp);
     Vk35Sim::LineFaults faults(options.faults, options.module, powerUp);
     if (options.bus)
-        Vk35Sim::BusPlayer(module, faults, terminal, stop, !options.quiet).Run();
+        Vk35Sim::BusPlayer(module, faults, terminal, stop, options.busPause, !options.quiet).Run();
     else
         Vk35Sim::LineServer(module, faults, terminal, stop, {options.pacing, !options.quiet}).Run();
     return 0;

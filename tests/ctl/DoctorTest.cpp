@@ -71,6 +71,51 @@ private slots:
         QVERIFY2(report["health"][countedIn].toInt() > 0, qPrintable(run.out));
     }
 
+    // The simulator's bus plays a master polling at full speed, or resting after each exchange;
+    // it answers none of doctor's reads.
+    void aLineAnotherMasterUsesIsAFindingAndNoClash_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("doctorArgs");
+        QTest::addColumn<QString>("finding");
+        QTest::addColumn<bool>("sends");
+
+        QTest::newRow("never quiet") << QStringList{"--bus"} << QStringList{} << "busy" << false;
+        QTest::newRow("never quiet, forced") << QStringList{"--bus"} << QStringList{"--force"} << "busy" << true;
+        QTest::newRow("polled now and then") << QStringList{"--bus", "--bus-pause", "300"} << QStringList{}
+                                              << "master" << false;
+    }
+
+    void aLineAnotherMasterUsesIsAFindingAndNoClash()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, doctorArgs);
+        QFETCH(QString, finding);
+        QFETCH(bool, sends);
+
+        SimModule sim(simArgs);
+        MapPort(1, sim.Device());
+        const Finished run = RunCtl(QStringList{"doctor", "COM1", "--reads", "5", "--json"} + doctorArgs);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QStringList ids;
+        for (const QJsonValue& listed : report["findings"].toArray())
+            ids << listed["id"].toString();
+        // A simulator held up 100 ms by a busy machine leaves a real silence on the line.
+        const bool silenceSeen = report["before_reads"]["quiet"].toBool();
+        QVERIFY2(!ids.isEmpty() && (ids.front() == finding || (ids.front() == "master" && silenceSeen)),
+                 qPrintable(run.out));
+        QVERIFY2(!ids.contains("clash") && !ids.contains("noise"), qPrintable(run.out));
+        QVERIFY2(report["before_reads"]["frames"].toInt() > 0 || report["health"]["foreign_frames"].toInt() > 0,
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains("a second"), qPrintable(run.out));
+        // Doctor sends nothing into another master's traffic unless told to. It may start in
+        // one of the master's rests: then it stops at the first frame it did not send.
+        const int reads = report["health"]["reads"].toInt();
+        QCOMPARE(report["held_back"].toBool(), !sends);
+        QVERIFY2(finding == "busy" ? (reads > 0) == sends : reads < 5, qPrintable(run.out));
+        QCOMPARE(run.exitCode, sends ? 3 : 1);
+    }
+
     void echoedRepliesAreStillRead()
     {
         SimModule sim({"--echo"});

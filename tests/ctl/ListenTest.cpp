@@ -52,21 +52,30 @@ QByteArray Values(std::initializer_list<std::uint16_t> words, std::uint8_t funct
 }
 
 struct Exchange {
-    QByteArray request;
-    QByteArray reply;  // empty: nobody answers
+    QByteArray request;  // empty: sent before the listener came
+    QByteArray reply;    // empty: nobody answers
     QString kind;
     QString meaning;
 };
 
-// Every request of the window's buttons with a reply the module could give, then what goes
-// wrong on a bus. The analog type of CH3 is read before its AD values, which are then shown
+QString Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+// A write's echo caught without its request, every request of the window's buttons with a
+// reply the module could give, then what goes wrong on a bus, and another master's writes of
+// several registers. The analog type of CH3 is read before its AD values, which are then shown
 // in its unit too.
 QList<Exchange> RecordedBus()
 {
     const QByteArray twoWords = Values({1, 2});
     QByteArray wrongCrc = Values({250});
     wrongCrc[wrongCrc.size() - 1] = static_cast<char>(wrongCrc.back() ^ 0x01);
+    const QByteArray writeSeveral = Frame({1, 0x10, 0x01, 0x00, 0x00, 0x02, 0x04, 0x00, 0x01, 0x00, 0x02});
+    const QString severalAsked = "功能10 寄存器 0x0100 数量 2 值 0x0001 0x0002 → ";
     return {
+        {{}, Write(0x3C, 1000), "unpaired", "未配对的帧: " + Hex(Write(0x3C, 1000))},
         {Read(0x28), Values({250}), "ok", "读 CH1 → 25"},
         {Read(0x29), Values({0xFFFB}), "ok", "读 CH2 → -0.5"},
         {Read(0x2A), Values({1234}), "ok", "读 CH3 → 123.4"},
@@ -110,7 +119,11 @@ QList<Exchange> RecordedBus()
         {Read(0x28), wrongCrc, "wrong-crc", "读 CH1 → CRC 错误"},
         {Read(0x1E), {}, "timeout", "读 站地址设置 → 超时 (无回复)"},
         {Read(0x100, 2), Values({1, 2}), "ok", "功能03 寄存器 0x0100 数量 2 → 00 01 00 02"},
-        {Read(0x28), twoWords, "mismatch", "读 CH1 → 回复不符: " + QString::fromLatin1(twoWords.toHex(' ').toUpper())},
+        {Read(0x28), twoWords, "mismatch", "读 CH1 → 回复不符: " + Hex(twoWords)},
+        {Write(0x3C, 1000), Write(0x3C, 1001), "mismatch", "写 上限 CH1 = 100 → 回复不符: " + Hex(Write(0x3C, 1001))},
+        {Read(0x02, 1, 0x04), Values({7}), "mismatch", "读 CH3 实时AD值（16Bit)协议2 → 回复不符: " + Hex(Values({7}))},
+        {writeSeveral, Frame({1, 0x10, 0x01, 0x00, 0x00, 0x02}), "ok", severalAsked + "确认"},
+        {writeSeveral, Frame({1, 0x90, 0x02}), "exception", severalAsked + "异常 02 (非法数据地址)"},
     };
 }
 
@@ -158,7 +171,8 @@ private slots:
         QProcess listen;
         StartListening(listen, bus, {"--json", "--count", QString::number(recorded.size() + 2)});
         for (const Exchange& exchange : recorded) {
-            Play(bus, exchange.request);
+            if (!exchange.request.isEmpty())
+                Play(bus, exchange.request);
             if (!exchange.reply.isEmpty())
                 Play(bus, exchange.reply);
         }

@@ -96,11 +96,16 @@ TEST(ExchangeMeaning, AnAdValueIsShownInItsUnitOnceTheBusHasToldTheChannelsType)
     EXPECT_EQ(decoder.Tell(Read(0x190), Values({2000})).answered, "2000 (2.000Ma)");
 }
 
-TEST(ExchangeMeaning, OnlyEightByteRequestsOfTheModulesFunctionsAreRequests)
+TEST(ExchangeMeaning, RequestsAreOfTheModulesFunctionsOrWritesOfSeveralRegisters)
 {
     EXPECT_TRUE(AsRequest(Echo(Write(0x3C, 1))));
     EXPECT_FALSE(AsRequest(Values({1})));
+    // A write of several registers, and its reply, which is no request.
+    const auto several = AsRequest(Module1::AppendCrc({1, 0x10, 0x00, 0x3C, 0x00, 0x01, 0x02, 0x00, 0x07}));
+    ASSERT_TRUE(several);
+    EXPECT_EQ(several->values, std::vector<std::uint16_t>{7});
     EXPECT_FALSE(AsRequest(Module1::AppendCrc({1, 0x10, 0x00, 0x3C, 0x00, 0x01})));
+    EXPECT_FALSE(AsRequest(Module1::AppendCrc({1, 0x10, 0x00, 0x3C, 0x00, 0x02, 0x02, 0x00, 0x07})));
     Module1::Bytes broken = Echo(Write(0x3C, 1));
     broken[3] ^= 0x01;
     EXPECT_FALSE(AsRequest(broken));
