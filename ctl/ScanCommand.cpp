@@ -1,6 +1,7 @@
 #include "ctl/Commands.h"
 
 #include "ctl/ExitCodes.h"
+#include "ctl/PortDevice.h"
 #include "ctl/PortLock.h"
 #include "ctl/PortSearch.h"
 #include "serial/PortMap.h"
@@ -50,6 +51,8 @@ int RunScan(const Invocation& run, Context& context)
     if (run.Has("--addresses"))
         plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
     plan.line = run.line;
+    if (ToldOfRefusedPorts(plan.ports, context.err))
+        return ExitCode::Usage;
 
     // A port another program holds is left to it: a search there would garble its exchanges.
     QMap<int, QString> devices = PortMap::Devices();
