@@ -33,8 +33,8 @@ constexpr std::size_t LargestRecord = 8 * 1024 * 1024;
 // A row is some 200 bytes: room for tens of thousands of modules.
 constexpr std::size_t LargestTable = 16 * 1024 * 1024;
 constexpr int MostNameTries = 1000;
-const std::vector<std::string> CsvHeader{"time",   "id",     "station",  "baud", "result",
-                                         "failed_channels", "record", "operator", "port", "reason"};
+const std::vector<std::string> CsvHeader{
+    "time", "id", "station", "baud", "result", "failed_channels", "record", "operator", "port", "reason"};
 constexpr std::size_t IdColumn = 1;
 constexpr std::size_t StationColumn = 2;
 constexpr std::size_t ResultColumn = 4;
@@ -126,7 +126,9 @@ int MakeFileInside(const QString& dir, const QString& prefix, QByteArray& name)
 {
     for (int n = 0; n < MostNameTries; ++n) {
         name = QFile::encodeName(QDir(dir).filePath(
-            QStringLiteral("%1.%2.tmp").arg(prefix).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))));
+            QStringLiteral("%1.%2.tmp")
+                .arg(prefix)
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -141,7 +143,8 @@ public:
     explicit FolderLock(const QString& dir)
     {
         const QString path = QDir(dir).filePath(LockName);
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                      0666);
         struct stat status {};
         if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
             error = Errno("lock", path);
@@ -383,6 +386,10 @@ StationTable ReadStationTable(const QString& dir)
     return table;
 }
 
+namespace {
+
+// The station for module `id`: the one it holds already when `reuse`, else the first from
+// `from` up to `highest` that no other module holds; nothing when none is left.
 std::optional<int> ChooseStation(const std::map<std::uint16_t, int>& held, std::uint16_t id, int from, int highest,
                                  bool reuse)
 {
@@ -398,6 +405,8 @@ std::optional<int> ChooseStation(const std::map<std::uint16_t, int>& held, std::
     return std::nullopt;
 }
 
+}  // namespace
+
 Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int highest, bool reuse,
                            const RecordContext& context)
 {
@@ -411,9 +420,9 @@ Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int h
     if (!station)
         return {std::nullopt, "no station from " + std::to_string(from) + " to " + std::to_string(highest)
                                   + " is free in " + QDir(dir).filePath(CsvName).toStdString()};
-    const std::string why = AppendRow(dir, {context.time.toStdString(), std::to_string(id), std::to_string(*station), "",
-                                            ReservedMark, "", "", context.operatorName.toStdString(),
-                                            context.port.toStdString(), ""});
+    const std::string why =
+        AppendRow(dir, {context.time.toStdString(), std::to_string(id), std::to_string(*station), "", ReservedMark, "",
+                        "", context.operatorName.toStdString(), context.port.toStdString(), ""});
     if (!why.empty())
         return {std::nullopt, why};
     return {station, {}};
@@ -428,7 +437,8 @@ std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const
     for (const QJsonValue& ch : record["failed_channels"].toArray())
         failed.append(ch.toString());
     return AppendRow(dir, {record["time"].toString().toStdString(), std::to_string(record["id"].toInt()),
-                           std::to_string(station), record["line"].toString().section(QLatin1Char(' '), 0, 0).toStdString(),
+                           std::to_string(station),
+                           record["line"].toString().section(QLatin1Char(' '), 0, 0).toStdString(),
                            record["result"].toString().toStdString(), failed.join(QLatin1Char(' ')).toStdString(),
                            QFileInfo(recordPath).fileName().toStdString(), record["operator"].toString().toStdString(),
                            record["port"].toString().toStdString(), Reason(record)});
@@ -443,7 +453,8 @@ LoadedRecord ReadRecord(const QString& path)
     if (!file.bytes)
         return {std::nullopt, file.error};
     if (const std::optional<qsizetype> bad = FirstNonUtf8Byte(*file.bytes))
-        return {std::nullopt, name + ": byte " + std::to_string(*bad) + " is not UTF-8, so the record cannot be trusted"};
+        return {std::nullopt,
+                name + ": byte " + std::to_string(*bad) + " is not UTF-8, so the record cannot be trusted"};
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(*file.bytes, &parseError);
     if (document.isNull())

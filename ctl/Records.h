@@ -50,17 +50,13 @@ struct StationTable {
 };
 StationTable ReadStationTable(const QString& dir);
 
-// The station for module `id`: the one it holds already when `reuse`, else the first from
-// `from` up to `highest` that no other module holds; nothing when none is left.
-std::optional<int> ChooseStation(const std::map<std::uint16_t, int>& held, std::uint16_t id, int from, int highest,
-                                 bool reuse);
-
 struct Reservation {
     std::optional<int> station;
     std::string error;  // why none
 };
 
-// Chooses the station of module `id` (ChooseStation) and reserves it with a RESERVED row in
+// Chooses the station of module `id`: the one it holds already when `reuse`, else the first
+// from `from` up to `highest` that no other module holds. Reserves it with a RESERVED row in
 // dir/commissioning.csv, under an advisory lock on dir/commissioning.lock, so two benches on
 // one folder never hand out one station.
 Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int highest, bool reuse,
