@@ -10,8 +10,6 @@
 #include "ctl/StoppableMaster.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -21,7 +19,6 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace Vk35Ctl {
@@ -43,6 +40,7 @@ struct Run {
     CommissionRequest request;
     QString records;
     QString operatorName;
+    bool stationGiven = false;  // --station: count from it, not give a module the station it held
     bool batch = false;
     bool json = false;
 };
@@ -79,22 +77,6 @@ bool WritesCommunication(const std::vector<std::string>& written)
             return field.communication && change.rfind(field.name + ": ", 0) == 0;
         });
     });
-}
-
-// The stations that DIR's table gives to other modules that passed.
-std::set<int> StationsTaken(const QString& records, std::uint16_t id)
-{
-    std::set<int> taken;
-    QFile csv(QDir(records).filePath(QStringLiteral("commissioning.csv")));
-    if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
-        return taken;
-    csv.readLine();
-    while (!csv.atEnd()) {
-        const QStringList fields = QString::fromUtf8(csv.readLine()).trimmed().split(QLatin1Char(','));
-        if (fields.size() >= 5 && fields[4] == QStringLiteral("PASS") && fields[1].toInt() != id)
-            taken.insert(fields[2].toInt());
-    }
-    return taken;
 }
 
 class ModuleProgress {
@@ -207,14 +189,19 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
                                           {time, run.operatorName, QString::fromStdString(run.portText),
                                            QString::fromStdString(address.device)});
     WrittenRecord written = WriteRecord(run.records, record);
-    if (written.path.isEmpty())
+    bool kept = !written.path.isEmpty();
+    if (!kept) {
         context.err << "vk35ctl: no record written: " << written.error << "\n";
-    else if (const std::string why = AppendRecordRow(run.records, record, written.path); !why.empty())
-        context.err << "vk35ctl: " << why << "\n";
+    } else if (const std::string why = AppendRecordRow(run.records, record, written.path,
+                                                       request.wanted.ValueOf(RegisterMap::Register::StationAddress));
+               !why.empty()) {
+        context.err << "vk35ctl: no row in the commissioning table: " << why << "\n";
+        kept = false;
+    }
     PrintResult(record, written, run, context);
     switch (outcome.Result()) {
-    case ModuleResult::Pass: return written.path.isEmpty() ? ExitCode::Usage : ExitCode::Done;
-    case ModuleResult::Fail: return ExitCode::Differs;
+    case ModuleResult::Pass: return kept ? ExitCode::Done : ExitCode::Usage;
+    case ModuleResult::Fail: return kept ? ExitCode::Differs : ExitCode::Usage;
     case ModuleResult::Stopped: break;
     }
     return StoppedByUser;
@@ -244,7 +231,7 @@ bool NextModuleWanted(Context& context)
 int RunBench(Run& run, Context& context)
 {
     int status = ExitCode::Done;
-    int next = run.templateConfig.ValueOf(RegisterMap::Register::StationAddress);
+    const int first = run.templateConfig.ValueOf(RegisterMap::Register::StationAddress);
     // A module left on the cable is not taken for the next one.
     std::map<std::uint16_t, int> doneThisRun;
     do {
@@ -270,11 +257,14 @@ int RunBench(Run& run, Context& context)
                                        + std::to_string(done->second) + ": connect the next module");
             continue;
         }
-        const std::set<int> taken = StationsTaken(run.records, module.id);
-        while (taken.count(next))
-            ++next;
-        if (next > HighestStation) {
-            context.err << "vk35ctl: no station left to hand out\n";
+        // A module keeps the station it was handed before, whatever its verdict then, unless
+        // --station names where to count from.
+        const Reservation reserved =
+            ReserveStation(run.records, module.id, first, HighestStation, !run.stationGiven,
+                           {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), run.operatorName,
+                            QString::fromStdString(run.portText), QString::fromStdString(run.port.device)});
+        if (!reserved.station) {
+            context.err << "vk35ctl: no station handed out: " << reserved.error << "\n";
             return Worse(status, ExitCode::Usage);
         }
         ModuleAddress address = run.port;
@@ -283,8 +273,9 @@ int RunBench(Run& run, Context& context)
         progress.Step("found", "ID " + std::to_string(module.id) + " at " + DescribeLine(address.line) + ", station "
                                    + std::to_string(module.station));
         progress.Rename(run.portText + " ID " + std::to_string(module.id));
-        doneThisRun[module.id] = next;
-        status = Worse(status, CommissionModule(address, static_cast<std::uint8_t>(next++), run, progress, context));
+        doneThisRun[module.id] = *reserved.station;
+        status = Worse(status,
+                       CommissionModule(address, static_cast<std::uint8_t>(*reserved.station), run, progress, context));
     } while (run.batch && !StopRequested() && NextModuleWanted(context));
     if (doneThisRun.empty() && status == ExitCode::Done)
         status = ExitCode::Communication;
@@ -344,10 +335,16 @@ int RunCommission(const Invocation& run, Context& context)
     if (run.Has("--station")) {
         SetStation(setup.templateConfig, static_cast<std::uint16_t>(*WholeNumberOf(run.Value("--station"))));
     }
+    setup.stationGiven = run.Has("--station");
     setup.records = run.Has("--records") ? QString::fromStdString(run.Value("--records")) : DefaultRecords;
     setup.operatorName = QString::fromStdString(run.Value("--operator"));
     setup.batch = run.Has("--batch");
     setup.json = run.Has("--json");
+
+    if (const std::string why = RecordsFolderProblem(setup.records, setup.request.samples); !why.empty()) {
+        context.err << "vk35ctl: " << why << "; nothing is done to the module, since its record could not be kept\n";
+        return ExitCode::Usage;
+    }
 
     const auto lock = LockPort(setup.portText, setup.port.device, context);
     if (!lock)

@@ -54,9 +54,12 @@ FieldValue FromJson(const ConfigField& field, const QJsonValue& json)
         return {value, !InRange(field.shape, value)};
     }
     QString text;
-    if (field.shape == Shape::BaudRate && wholeNumber)
+    if (field.shape == Shape::BaudRate) {
+        // A rate in quotes or with a fraction is no rate the file was saved with.
+        if (!wholeNumber)
+            return {};
         text = QString::number(json.toDouble(), 'f', 0);
-    else if (json.isString())
+    } else if (json.isString())
         text = json.toString();
     else
         return {};
@@ -221,7 +224,9 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
             return {std::nullopt, field.name + " is missing", {}};
         const FieldValue value = FromJson(field, json);
         if (!value.value)
-            return {std::nullopt, field.name + ": " + (IsNumber(field.shape) ? "a whole number" : "a text")
+            return {std::nullopt, field.name + ": "
+                                      + (IsNumber(field.shape) || field.shape == Shape::BaudRate ? "a whole number"
+                                                                                                 : "a text")
                                       + " is wanted",
                     {}};
         if (value.refused)

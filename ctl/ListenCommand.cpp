@@ -1,16 +1,15 @@
 #include "ctl/Commands.h"
 
 #include "ctl/BusPairing.h"
+#include "ctl/CsvFile.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/FrameCutter.h"
 #include "ctl/PortDevice.h"
 #include "ctl/RawLine.h"
 #include "ctl/StopSignals.h"
-#include "ctl/Table.h"
 #include "rtuline/LineTiming.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -47,14 +46,11 @@ public:
 
     std::string OpenCsv(const std::string& path)
     {
-        m_csv.setFileName(QString::fromStdString(path));
-        const bool fresh = !m_csv.exists() || m_csv.size() == 0;
-        if (!m_csv.open(QIODevice::Append | QIODevice::Text))
-            return m_csv.errorString().toStdString();
-        if (fresh)
-            m_csv.write((CsvLine({"time", "station", "kind", "meaning", "request", "reply"}) + "\n").c_str());
-        return {};
+        return m_csv.Open(QString::fromStdString(path), {"time", "station", "kind", "meaning", "request", "reply"});
     }
+
+    // Why a row could not be appended to the CSV, after which none is.
+    const std::string& CsvError() const { return m_csvError; }
 
     void Write(const BusEvent& event)
     {
@@ -78,20 +74,18 @@ public:
                 line += "  [" + Hex(event.request) + (event.request.empty() ? "" : " | ") + Hex(event.reply) + "]";
             m_out << line << std::endl;
         }
-        if (m_csv.isOpen()) {
+        if (m_csv.IsOpen() && m_csvError.empty()) {
             const std::string iso = time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
-            m_csv.write((CsvLine({iso, station, std::string(HeardName(event.heard)), event.meaning, Hex(event.request),
-                                  Hex(event.reply)})
-                         + "\n")
-                            .c_str());
-            m_csv.flush();
+            m_csvError = m_csv.Append(
+                {iso, station, std::string(HeardName(event.heard)), event.meaning, Hex(event.request), Hex(event.reply)});
         }
     }
 
 private:
     const Invocation& m_run;
     std::ostream& m_out;
-    QFile m_csv;
+    CsvAppendFile m_csv;
+    std::string m_csvError;
 };
 
 }  // namespace
@@ -107,7 +101,7 @@ int RunListen(const Invocation& run, Context& context)
     Log log(run, context);
     if (run.Has("--csv"))
         if (const std::string why = log.OpenCsv(run.Value("--csv")); !why.empty()) {
-            context.err << "vk35ctl: cannot write " << run.Value("--csv") << ": " << why << "\n";
+            context.err << "vk35ctl: " << why << "\n";
             return ExitCode::Usage;
         }
     CatchStopSignals();
@@ -149,6 +143,10 @@ int RunListen(const Invocation& run, Context& context)
     if (hungUp) {
         context.err << "vk35ctl: " << run.operands[0] << " (" << opened->device << ") hung up\n";
         return ExitCode::Communication;
+    }
+    if (!log.CsvError().empty()) {
+        context.err << "vk35ctl: " << log.CsvError() << "\n";
+        return ExitCode::Usage;
     }
     return ExitCode::Done;
 }

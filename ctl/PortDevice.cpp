@@ -1,5 +1,6 @@
 #include "ctl/PortDevice.h"
 
+#include "serial/AppSettings.h"
 #include "serial/PortMap.h"
 
 namespace Vk35Ctl {
@@ -13,6 +14,20 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
         return std::nullopt;
     }
     return device.toStdString();
+}
+
+bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
+{
+    const QMap<int, QString> refused = PortMap::RefusedPorts();
+    bool told = false;
+    for (const int port : ports) {
+        if (!refused.contains(port))
+            continue;
+        err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString() << ": "
+            << refused.value(port).toStdString() << "; COM" << port << " stays unused until the line is mended\n";
+        told = true;
+    }
+    return told;
 }
 
 std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context)

@@ -7,13 +7,19 @@
 #include <memory>
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace Vk35Ctl {
 
 // The device behind a COMn operand, by the window's port map; nothing, with the reason on
 // the error stream, when the number names none.
 std::optional<std::string> PortDevice(const std::string& portText, Context& context);
+
+// Tells, on `err`, of each of `ports` whose "Ports" settings line names no usable device: such
+// a number names no device at all, never another one. True when it told of one.
+bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err);
 
 // Holds the lock the window and every vk35ctl take on a port, for as long as it lives; nothing,
 // with the reason on the error stream, when another program holds the port.

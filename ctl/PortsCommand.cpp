@@ -1,6 +1,7 @@
 #include "ctl/Commands.h"
 
 #include "ctl/ExitCodes.h"
+#include "ctl/PortDevice.h"
 #include "serial/PortMap.h"
 
 namespace Vk35Ctl {
@@ -12,7 +13,8 @@ int RunPorts(const Invocation&, Context& context)
         context.out << "No COM number names a device.\n";
     for (auto port = devices.cbegin(); port != devices.cend(); ++port)
         context.out << "COM" << port.key() << "\t" << port.value().toStdString() << "\n";
-    return ExitCode::Done;
+    const QList<int> refused = PortMap::RefusedPorts().keys();
+    return ToldOfRefusedPorts({refused.begin(), refused.end()}, context.err) ? ExitCode::Usage : ExitCode::Done;
 }
 
 }  // namespace Vk35Ctl

@@ -64,6 +64,10 @@ std::string WritableTargetProblem(const std::string& path)
         return errno == ENOENT ? std::string() : "cannot write " + path + ": " + std::strerror(errno);
     if (!S_ISREG(status.st_mode))
         return "will not write " + path + ": it is not a regular file";
+    // The file is replaced by a rename, which its own mode does not stop; and root passes
+    // access(), so the mode bits are asked too.
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+        return "will not write " + path + ": it is read-only";
     return {};
 }
 

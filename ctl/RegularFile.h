@@ -20,7 +20,8 @@ struct FileBytes {
 // from it, so none of them can block or flood the program.
 FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::string_view what = "a configuration");
 
-// Empty when `path` is a regular file or names nothing yet, else why it may not be written.
+// Empty when `path` names nothing yet or a regular file its user may write, else why it may not
+// be written.
 std::string WritableTargetProblem(const std::string& path);
 
 // Makes `bytes` the whole of the regular file `path`, new or replaced, or leaves the file as it

@@ -1,6 +1,7 @@
 #include "ctl/Commands.h"
 
 #include "ctl/ExitCodes.h"
+#include "ctl/PortDevice.h"
 #include "ctl/PortLock.h"
 #include "ctl/PortSearch.h"
 #include "serial/PortMap.h"
@@ -50,6 +51,8 @@ int RunScan(const Invocation& run, Context& context)
     if (run.Has("--addresses"))
         plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
     plan.line = run.line;
+    // A refused line's number is not searched, and the settings still want mending.
+    const bool refused = ToldOfRefusedPorts(plan.ports, context.err);
 
     // A port another program holds is left to it: a search there would garble its exchanges.
     QMap<int, QString> devices = PortMap::Devices();
@@ -72,6 +75,8 @@ int RunScan(const Invocation& run, Context& context)
         PrintJson(result.modules, context.out);
     else
         PrintTable(result.modules, context.out);
+    if (refused)
+        return ExitCode::Usage;
     return result.modules.empty() ? ExitCode::Communication : ExitCode::Done;
 }
 

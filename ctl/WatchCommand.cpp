@@ -1,5 +1,6 @@
 #include "ctl/Commands.h"
 
+#include "ctl/CsvFile.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/ModuleOpening.h"
 #include "ctl/Table.h"
@@ -7,7 +8,7 @@
 #include "protocol/ReplyValues.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -64,16 +65,12 @@ int RunWatch(const Invocation& run, Context& context)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
 
-    QFile csv(QString::fromStdString(run.Value("--csv")));
+    CsvAppendFile csv;
     if (run.Has("--csv")) {
-        const bool fresh = !csv.exists() || csv.size() == 0;
-        if (!csv.open(QIODevice::Append | QIODevice::Text)) {
-            context.err << "vk35ctl: cannot write " << run.Value("--csv") << ": " << csv.errorString().toStdString()
-                        << "\n";
+        if (const std::string why = csv.Open(QString::fromStdString(run.Value("--csv")), Header()); !why.empty()) {
+            context.err << "vk35ctl: " << why << "\n";
             return ExitCode::Usage;
         }
-        if (fresh)
-            csv.write((CsvLine(Header()) + "\n").c_str());
     }
 
     context.out << LiveLine(Header()) << std::endl;
@@ -102,9 +99,11 @@ int RunWatch(const Invocation& run, Context& context)
             row.push_back("failed: " + link.LastError());
         }
         context.out << LiveLine(row) << std::endl;
-        if (csv.isOpen()) {
-            csv.write((CsvLine(row) + "\n").c_str());
-            csv.flush();
+        if (csv.IsOpen()) {
+            if (const std::string why = csv.Append(row); !why.empty()) {
+                context.err << "vk35ctl: watch ended: " << why << "\n";
+                return ExitCode::Usage;
+            }
         }
         if (link.LastOutcome().failure == Failure::PortLost) {
             context.err << "vk35ctl: watch ended, the port is lost: " << link.LastError() << "\n";

@@ -2,13 +2,14 @@
 #include "ctl/Commands.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/LibModbusMaster.h"
+#include "ctl/PortDevice.h"
 #include "serial/AppSettings.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <iostream>
 #include <map>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -29,16 +30,19 @@ int main(int argc, char* argv[])
         return Vk35Ctl::ExitCode::Done;
     }
 
-    const bool namesPorts = run.command == "ports" || run.command == "scan"
-                            || std::any_of(run.operands.begin(), run.operands.end(), [](const std::string& operand) {
-                                   return Vk35Ctl::PortNumber(operand).has_value();
-                               });
+    std::vector<int> operandPorts;
+    for (const std::string& operand : run.operands)
+        if (const auto port = Vk35Ctl::PortNumber(operand))
+            operandPorts.push_back(*port);
+    const bool namesPorts = run.command == "ports" || run.command == "scan" || !operandPorts.empty();
     if (const QString problem = AppSettings::Problem(); namesPorts && !problem.isEmpty()) {
         std::cerr << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString()
                   << " cannot be used: " << problem.toStdString()
                   << "; without it no COM number can be trusted to name the right device\n";
         return Vk35Ctl::ExitCode::Usage;
     }
+    if (Vk35Ctl::ToldOfRefusedPorts(operandPorts, std::cerr))
+        return Vk35Ctl::ExitCode::Usage;
 
     const auto margin = run.timeoutMargin;
     Vk35Ctl::Context context{[margin] { return std::make_unique<Vk35Ctl::LibModbusMaster>(margin); }, std::cout,

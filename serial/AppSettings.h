@@ -25,8 +25,12 @@ public:
     {
         constexpr qint64 LargestFile = 1024 * 1024;
         const QFileInfo file(FilePath());
+        // exists() follows a link: a link to nothing would pass for "no settings yet", and every
+        // COM number would go to the system's ports.
         if (!file.exists())
-            return {};
+            return file.isSymLink() ? QStringLiteral("it is a symbolic link to %1, which leads to no file")
+                                          .arg(file.symLinkTarget())
+                                    : QString();
         if (!file.isFile())
             return QStringLiteral("it is not a regular file");
         if (!file.isReadable())

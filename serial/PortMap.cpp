@@ -3,11 +3,17 @@
 #include "serial/AppSettings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <tuple>
+
+#include <sys/stat.h>
 
 namespace PortMap {
 
@@ -23,20 +29,74 @@ std::tuple<int, int, QString> ListingOrder(const QString& name)
     return {2, 0, name};
 }
 
-}  // namespace
-
-QMap<int, QString> ConfiguredPorts()
+// Why `device` cannot be opened as a serial port; empty when it is a device.
+QString DeviceProblem(const QString& device)
 {
-    QMap<int, QString> ports;
+    if (device.isEmpty())
+        return QStringLiteral("it names no device");
+    struct stat status {};
+    if (::stat(QFile::encodeName(device).constData(), &status) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISCHR(status.st_mode))
+        return QStringLiteral("it is not a device");
+    return {};
+}
+
+struct PortLines {
+    QMap<int, QString> devices;
+    QMap<int, QString> refused;
+};
+
+PortLines ReadPortLines()
+{
+    PortLines lines;
     AppSettings settings;
     settings.beginGroup(QStringLiteral("Ports"));
     static const QRegularExpression key(QStringLiteral("^COM(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& name : settings.childKeys()) {
         const auto match = key.match(name);
         const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (port < FirstPort || port > LastPort)
+            continue;
         const QString device = settings.value(name).toString().trimmed();
-        if (port >= FirstPort && port <= LastPort && !device.isEmpty())
-            ports.insert(port, device);
+        if (!device.isEmpty())
+            lines.devices.insert(port, device);
+#ifndef Q_OS_WIN
+        if (const QString problem = DeviceProblem(device); !problem.isEmpty())
+            lines.refused.insert(port, QStringLiteral("%1=%2 names no usable device: %3").arg(name, device, problem));
+#endif
+    }
+    return lines;
+}
+
+}  // namespace
+
+QMap<int, QString> ConfiguredPorts()
+{
+    return ReadPortLines().devices;
+}
+
+QMap<int, QString> RefusedPorts()
+{
+    return ReadPortLines().refused;
+}
+
+QMap<int, QString> NumberSystemPorts(const QMap<int, QString>& configured, const QList<int>& taken,
+                                     QStringList listed)
+{
+    std::sort(listed.begin(), listed.end(), [](const QString& a, const QString& b) {
+        return ListingOrder(QFileInfo(a).fileName()) < ListingOrder(QFileInfo(b).fileName());
+    });
+    QMap<int, QString> ports = configured;
+    int next = FirstPort;
+    for (const QString& device : listed) {
+        if (std::find(configured.cbegin(), configured.cend(), device) != configured.cend())
+            continue;
+        while (next <= LastPort && (ports.contains(next) || taken.contains(next)))
+            ++next;
+        if (next > LastPort)
+            break;
+        ports.insert(next, device);
     }
     return ports;
 }
@@ -53,30 +113,23 @@ QMap<int, QString> Devices()
         ports.insert(port, QStringLiteral("COM%1").arg(port));
     return ports;
 #else
-    QMap<int, QString> ports = ConfiguredPorts();
-
-    auto listed = QSerialPortInfo::availablePorts();
-    std::sort(listed.begin(), listed.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
-        return ListingOrder(a.portName()) < ListingOrder(b.portName());
-    });
-    int next = FirstPort;
-    for (const auto& info : listed) {
-        if (std::find(ports.cbegin(), ports.cend(), info.systemLocation()) != ports.cend())
-            continue;
-        while (next <= LastPort && ports.contains(next))
-            ++next;
-        if (next > LastPort)
-            break;
-        ports.insert(next, info.systemLocation());
-    }
-    return ports;
+    PortLines lines = ReadPortLines();
+    for (const int refused : lines.refused.keys())
+        lines.devices.remove(refused);
+    QStringList listed;
+    for (const auto& info : QSerialPortInfo::availablePorts())
+        listed.append(info.systemLocation());
+    return NumberSystemPorts(lines.devices, lines.refused.keys(), listed);
 #endif
 }
 
 QString Device(int port)
 {
 #ifndef Q_OS_WIN
-    if (const QString configured = ConfiguredPorts().value(port); !configured.isEmpty())
+    const PortLines lines = ReadPortLines();
+    if (lines.refused.contains(port))
+        return {};
+    if (const QString configured = lines.devices.value(port); !configured.isEmpty())
         return configured;
 #endif
     return Devices().value(port);
@@ -97,6 +150,7 @@ QString Resolver::operator()(int port)
     }
     if (!AppSettings::Problem().isEmpty())
         return {};
+    // A device the settings name is opened even when it is not there, so the failure names it.
     const QString configured = ConfiguredPorts().value(port);
     return configured.isEmpty() ? m_devices.value(port) : configured;
 }

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Which device each COM number names. On Windows COMn is the device COMn. Elsewhere the
 // settings group "Ports" (key "COMn", value a device path) wins; the numbers it leaves free
@@ -12,20 +13,33 @@ namespace PortMap {
 inline constexpr int FirstPort = 1;
 inline constexpr int LastPort = 100;
 
-// The numbers the "Ports" settings group names, with their devices.
+// The numbers the "Ports" settings group names, with their devices, whether they are there
+// or not.
 QMap<int, QString> ConfiguredPorts();
 
-// Every COM number that names a device, with its device; none while the settings file
+// The "Ports" lines that name no device the tool can use (empty, blank, a path to nothing, or
+// to something that is not a device), each as a sentence naming the line and why. Such a
+// number is never handed to one of the system's ports.
+QMap<int, QString> RefusedPorts();
+
+// Every COM number that names a usable device, with its device; none while the settings file
 // cannot be used (AppSettings::Problem).
 QMap<int, QString> Devices();
 
-// The device of one COM number, as Devices() names it; the system's ports are listed only
-// when the settings do not map the number.
+// Numbers the settings leave free, from COM1 upward, given to the system's serial ports
+// (`listed`, their device paths in any order), around the numbers `taken` (configured or
+// refused); a device the settings name already is not listed twice.
+QMap<int, QString> NumberSystemPorts(const QMap<int, QString>& configured, const QList<int>& taken,
+                                     QStringList listed);
+
+// The device of one COM number, as Devices() names it, so none for a refused line; the
+// system's ports are listed only when the settings do not map the number.
 QString Device(int port);
 
 // Resolves COM numbers to devices for the serial library. Listing the system's serial
 // ports takes milliseconds and the port search asks for 100 numbers in a row, so a
-// listing is reused for a second; the "Ports" group is read afresh every time.
+// listing is reused for a second; the "Ports" group is read afresh every time. A number the
+// group maps resolves to its device even when that is not there, for the open to say so.
 class Resolver {
 public:
     QString operator()(int port);

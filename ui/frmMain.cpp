@@ -3,6 +3,7 @@
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyDecoders.h"
 #include "serial/AppSettings.h"
+#include "serial/PortMap.h"
 #include "ui/CommandButtons.h"
 #include "ui/Maker.h"
 #include "ui/RateRule.h"
@@ -118,6 +119,11 @@ void frmMain::Load()
     if (const QString problem = AppSettings::Problem(); !problem.isEmpty())
         ShowMessage(QStringLiteral("警告"),
                     QStringLiteral("设置文件 %1 无法使用（%2），未读取端口设置。").arg(AppSettings::FilePath(), problem),
+                    QMessageBox::Warning);
+    else if (const QStringList refused = PortMap::RefusedPorts().values(); !refused.isEmpty())
+        ShowMessage(QStringLiteral("警告"),
+                    QStringLiteral("设置文件 %1 中以下端口设置无法使用，这些COM号不会打开：\n%2")
+                        .arg(AppSettings::FilePath(), refused.join(QLatin1Char('\n'))),
                     QMessageBox::Warning);
     std::vector<int> ports;
     const int count = oComm->GetComPortList(ports);

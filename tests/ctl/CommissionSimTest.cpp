@@ -14,7 +14,11 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <functional>
+#include <set>
+
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -166,9 +170,14 @@ private slots:
 
         QFile csv(QDir(dir).filePath("commissioning.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        // A module found on the bench has its station reserved first; one on a bus keeps its own.
+        QCOMPARE(rows.size(), options.contains("--stations") ? 2 : 3);
+        rows.removeIf([](const QString& row) { return row.contains(",RESERVED,"); });
         QCOMPARE(rows.size(), 2);
-        QVERIFY2(rows[1].contains(QStringLiteral(",%1,%2,%3,").arg(station).arg(baud, result)), qPrintable(rows[1]));
+        // The table names the station handed to the module, wherever it answers now.
+        const int handed = record["after"].toObject()["station"].toInt();
+        QVERIFY2(rows[1].contains(QStringLiteral(",%1,%2,%3,").arg(handed).arg(baud, result)), qPrintable(rows[1]));
 
         for (const QString& name : QDir(dir).entryList({"vk35-*.json"}, QDir::Files))
             QVERIFY(QFile::copy(QDir(dir).filePath(name), QDir(records).filePath(name)));
@@ -269,6 +278,117 @@ private slots:
         // Only what was reported written was written: the rest still differs.
         const Finished diff = RunCtl({"diff", File("many.json"), "COM1", "--baud", "2400"});
         QVERIFY2(diff.out.contains(QStringLiteral("%1 registers differ").arg(18 - changed)), qPrintable(diff.out));
+    }
+
+    void aRecordsFolderThatCannotKeepTheResultLeavesTheModuleUntouched()
+    {
+        SimModule module({});
+        MapPort(1, module.Device());
+        const QString blocked = File("blocked");
+        QVERIFY(QDir().mkpath(blocked));
+        QFile file(File("a-file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const struct {
+            const char* name;
+            QString records;
+            std::function<void()> make;
+            QString said;
+        } cases[] = {
+            {"the folder a file", file.fileName(), [] {}, file.fileName() + " is not a folder"},
+            {"its table a FIFO", blocked,
+             [&] { QCOMPARE(::mkfifo(QFile::encodeName(blocked + "/commissioning.csv").constData(), 0666), 0); },
+             blocked + "/commissioning.csv is not a regular file"},
+            {"its table /dev/null", blocked,
+             [&] {
+                 QFile::remove(blocked + "/commissioning.csv");
+                 QVERIFY(QFile::link("/dev/null", blocked + "/commissioning.csv"));
+             },
+             blocked + "/commissioning.csv is not a regular file"},
+        };
+        for (const auto& c : cases) {
+            c.make();
+            const Finished run = RunCtl({"commission", "COM1", cabinet, "--records", c.records});
+            QVERIFY2(run.exitCode == 2, qPrintable(QString(c.name) + ": " + run.err));
+            QVERIFY2(run.err.contains(c.said) && run.err.contains("nothing is done to the module"),
+                     qPrintable(QString(c.name) + ": " + run.err));
+        }
+        QCOMPARE(RunCtl({"diff", File("factory.json"), "COM1"}).exitCode, 0);
+    }
+
+    void aRowThatCannotBeAppendedIsAnErrorNamingTheTable()
+    {
+        SimModule module({});
+        MapPort(1, module.Device());
+        const QString dir = File("capped");
+        QVERIFY(QDir().mkpath(dir));
+        // Files of this run may grow to 1 MiB, and the table is that already.
+        constexpr int Cap = 1024 * 1024;
+        QFile table(dir + "/commissioning.csv");
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        const QByteArray header = "time,id,station,baud,result,failed_channels,record\n";
+        table.write(header + QByteArray(Cap - header.size() - 1, 'x') + "\n");
+        table.close();
+        QProcess run;
+        run.start("bash", {"-c", QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(Cap / 1024),
+                           VK35CTL_PATH, "commission", "COM1", cabinet, "--records", dir, "--stations", "1",
+                           "--samples", "3"});
+        const Finished capped = Wait(run);
+        QVERIFY2(capped.exitCode == 2, qPrintable(capped.out + capped.err));
+        QVERIFY2(capped.err.contains("cannot append to " + dir + "/commissioning.csv: File too large"),
+                 qPrintable(capped.err));
+        QCOMPARE(Records(dir).size(), 1);
+        QCOMPARE(QFileInfo(table.fileName()).size(), Cap);
+    }
+
+    // Two benches on one folder, a module that fails, a third module, and the failed one again.
+    void aStationStaysWithItsModuleAcrossBenchesWhateverItsVerdict()
+    {
+        SimModule failing({"--input", "CH3=open"});
+        SimModule passing({});
+        SimModule third({});
+        MapPort(1, failing.Device());
+        MapPort(2, passing.Device());
+        MapPort(3, third.Device());
+        const QString dir = File("shared");
+        const auto start = [&](QProcess& process, const QString& port) {
+            process.start(QStringLiteral(VK35CTL_PATH), {"commission", port, cabinet, "--records", dir, "--json",
+                                                         "--samples", "3", "--operator", "王工"});
+            process.closeWriteChannel();
+        };
+        const auto result = [](const Finished& run) { return QJsonDocument::fromJson(run.out.toUtf8()).object(); };
+
+        QProcess first;
+        QProcess second;
+        start(first, "COM1");
+        start(second, "COM2");
+        const QJsonObject failed = result(Wait(first));
+        const QJsonObject passed = result(Wait(second));
+        QCOMPARE(failed["result"].toString(), QStringLiteral("FAIL"));
+        QCOMPARE(passed["result"].toString(), QStringLiteral("PASS"));
+        QCOMPARE((std::set<int>{failed["station"].toInt(), passed["station"].toInt()}), (std::set<int>{11, 12}));
+
+        QProcess next;
+        start(next, "COM3");
+        QCOMPARE(result(Wait(next))["station"].toInt(), 13);
+        QProcess again;
+        start(again, "COM1");
+        const QJsonObject retried = result(Wait(again));
+        QCOMPARE(retried["id"].toInt(), failed["id"].toInt());
+        QCOMPARE(retried["station"].toInt(), failed["station"].toInt());
+
+        QFile csv(dir + "/commissioning.csv");
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBFtime,id,station,baud,result,failed_channels,record,operator,port,reason\n"));
+        const QStringList rows = QString::fromUtf8(bytes.mid(3)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 1 + 4 * 2);
+        QCOMPARE(rows.filter(",RESERVED,").size(), 4);
+        const QStringList failedRows = rows.filter(QStringLiteral(",%1,%2,19200,FAIL,CH3,")
+                                                       .arg(failed["id"].toInt())
+                                                       .arg(failed["station"].toInt()));
+        QCOMPARE(failedRows.size(), 2);
+        QVERIFY2(failedRows[0].contains(QStringLiteral(",王工,COM1,CH3 ")), qPrintable(failedRows[0]));
     }
 
     void theReportHoldsEveryModuleAndVerdict()

@@ -123,12 +123,18 @@ TEST(ConfigFile, AFileThatIsNoConfigurationIsNotRead)
     fraction["channels"] = channels;
     QJsonObject otherFormat = SavedJson(PowerUpConfig());
     otherFormat["format"] = "something else";
+    QJsonObject baudText = SavedJson(PowerUpConfig());
+    baudText["baud"] = "9600";
+    QJsonObject baudFraction = SavedJson(PowerUpConfig());
+    baudFraction["baud"] = 9600.5;
 
     EXPECT_FALSE(ConfigFromJson("{ not json").config);
     EXPECT_NE(Load(missing).error.find("parity is missing"), std::string::npos);
     EXPECT_NE(Load(shortOfChannels).error.find("8 channels"), std::string::npos);
     EXPECT_NE(Load(fraction).error.find("CH1 upper_limit_tenths: a whole number"), std::string::npos);
     EXPECT_NE(Load(otherFormat).error.find("not a saved configuration"), std::string::npos);
+    EXPECT_NE(Load(baudText).error.find("baud: a whole number is wanted"), std::string::npos) << Load(baudText).error;
+    EXPECT_NE(Load(baudFraction).error.find("baud: a whole number is wanted"), std::string::npos);
 }
 
 TEST(ConfigFile, ChannelsAreTakenByTheirNumberNotTheirPlace)

@@ -107,7 +107,9 @@ private slots:
         MapPort(4, File("no-such-device"));
 
         const Finished scan = RunCtl({"scan", "--ports", "1-4", "--rates", "9600,19200,115200", "--json"});
-        QCOMPARE(scan.exitCode, 0);
+        // The line naming no device is told of, and the search goes on without it.
+        QCOMPARE(scan.exitCode, 2);
+        QVERIFY2(scan.err.contains("COM4=" + File("no-such-device") + " names no usable device"), qPrintable(scan.err));
         const QJsonArray found = QJsonDocument::fromJson(scan.out.toUtf8()).array();
         QCOMPARE(found.size(), 2);
         const struct {
@@ -130,7 +132,6 @@ private slots:
             QCOMPARE(RunCtl(QStringList{"save", expected[i].port, "-o", saved} + expected[i].line).exitCode, 0);
             QCOMPARE(module["id"].toInt(), ReadJson(saved)["id"].toInt());
         }
-        QVERIFY2(scan.err.contains("cannot open COM4"), qPrintable(scan.err));
     }
 
     void aSavedConfigurationAppliedToAnotherModuleLeavesNoDifference()
@@ -313,7 +314,9 @@ private slots:
 
         QFile csv(File("values.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QByteArray bytes = csv.readAll();
+        QVERIFY2(bytes.startsWith("\xEF\xBB\xBFtime,"), bytes.left(8).toHex().constData());
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,failure"));
         QDateTime previous;
@@ -342,6 +345,13 @@ private slots:
         QVERIFY(huge.open(QIODevice::WriteOnly));
         huge.write(QByteArray(1024 * 1024, ' '));
         huge.close();
+        const QString readOnly = File("kept.json");
+        QVERIFY(QFile::copy(File("saved.json"), readOnly));
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QFile keptFile(readOnly);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        const QByteArray keptBefore = keptFile.readAll();
+        keptFile.close();
 
         const struct {
             const char* name;
@@ -356,6 +366,7 @@ private slots:
             {"save onto a device node", {"save", "COM1", "-o", "/dev/null"}, "/dev/null: it is not a regular file"},
             {"save onto a FIFO", {"save", "COM1", "-o", fifo}, "it is not a regular file"},
             {"save onto a folder", {"save", "COM1", "-o", files.path()}, "it is not a regular file"},
+            {"save onto a read-only file, as root too", {"save", "COM1", "-o", readOnly}, "it is read-only"},
         };
         for (const auto& c : cases) {
             const Finished run = RunCtl(c.args + line);
@@ -364,6 +375,9 @@ private slots:
             QVERIFY2(!run.out.contains("saved"), c.name);
         }
         QCOMPARE(RunCtl(QStringList{"diff", File("saved.json"), "COM1"} + line).exitCode, 0);
+        QFile kept(readOnly);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), keptBefore);
     }
 
     void saveOnAFullDiskFailsAndLeavesTheOldFile()
@@ -503,6 +517,8 @@ private slots:
             {"a folder", [](const QString& path) { QDir().mkpath(path); }, "it is not a regular file"},
             {"a FIFO", [](const QString& path) { ::mkfifo(path.toLocal8Bit().constData(), 0600); },
              "it is not a regular file"},
+            {"a link to nothing", [](const QString& path) { QFile::link(path + ".moved", path); },
+             "it is a symbolic link to"},
             {"a file of 100 MB",
              [](const QString& path) {
                  QFile file(path);
@@ -524,6 +540,48 @@ private slots:
                          qPrintable(QString(c.name) + ": " + run.err));
                 QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
             }
+        }
+    }
+
+    void aPortsLineThatNamesNoDeviceIsRefusedByNameAndItsNumberGoesToNoOtherDevice()
+    {
+        Pty other;
+        QVERIFY(other.IsValid());
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath("vk35tool")));
+        QFile regular(home.filePath("notes.txt"));
+        QVERIFY(regular.open(QIODevice::WriteOnly));
+        regular.close();
+        QVERIFY(QFile::link(home.filePath("unplugged"), home.filePath("gone")));
+        const struct {
+            const char* name;
+            QString value;
+            const char* why;
+        } cases[] = {
+            {"an empty line", "", "it names no device"},
+            {"a blank line", "\"   \"", "it names no device"},
+            {"a path to nothing", "/dev/ttyUSB-not-plugged", "No such file or directory"},
+            {"a link to nothing", home.filePath("gone"), "No such file or directory"},
+            {"a regular file", regular.fileName(), "it is not a device"},
+            {"a folder", home.path(), "it is not a device"},
+        };
+        for (const auto& c : cases) {
+            QFile conf(home.filePath("vk35tool/vk35tool.conf"));
+            QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            conf.write(QStringLiteral("[Ports]\nCOM1=%1\nCOM2=%2\n").arg(c.value, other.SlavePath()).toUtf8());
+            conf.close();
+            const QString line = "COM1=" + QString(c.value).remove('"').trimmed() + " names no usable device: " + c.why;
+            for (const QStringList& args :
+                 {QStringList{"read", "COM1"}, QStringList{"scan", "--ports", "1"}, QStringList{"ports"}}) {
+                const Finished run = RunCtl(args, EnvironmentWithConfigHome(home.path()));
+                const QString what = QString(c.name) + ", " + args.join(' ') + ": " + run.err;
+                QVERIFY2(run.exitCode == 2, qPrintable(what));
+                QVERIFY2(run.err.contains(line), qPrintable(what));
+                QVERIFY2(!run.out.contains("COM1"), qPrintable(run.out));
+            }
+            // The line refuses its own number only.
+            const Finished ports = RunCtl({"ports"}, EnvironmentWithConfigHome(home.path()));
+            QVERIFY2(ports.out.contains("COM2\t" + other.SlavePath()), qPrintable(ports.out));
         }
     }
 

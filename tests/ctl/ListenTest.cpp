@@ -215,7 +215,10 @@ private slots:
         QVERIFY2(shape.match(run.out).hasMatch(), qPrintable(run.out));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QByteArray bytes = file.readAll();
+        // The byte-order mark makes a spreadsheet read the Chinese as UTF-8.
+        QVERIFY2(bytes.startsWith("\xEF\xBB\xBFtime,"), bytes.left(8).toHex().constData());
+        const QStringList rows = QString::fromUtf8(bytes.mid(3)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0], QStringLiteral("time,station,kind,meaning,request,reply"));
         QVERIFY2(rows[1].contains(",1,ok,读 CH3 模拟量输入类型 → 4~20mA,01 03 00 CA 00 01"), qPrintable(rows[1]));

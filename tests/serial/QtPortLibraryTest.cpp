@@ -34,15 +34,32 @@ private slots:
         AppSettings().remove("Ports");
     }
 
-    void portMapGivesConfiguredNumbersTheirDevices()
+    void portMapGivesConfiguredNumbersTheirDevicesAndLinesThatNameNoneNothing()
     {
         AppSettings().setValue("Ports/COM12", "/dev/does-not-exist");
+        AppSettings().setValue("Ports/COM3", "");
+        AppSettings().setValue("Ports/COM4", " ");
         const auto devices = PortMap::Devices();
         QCOMPARE(devices.value(1), pty->SlavePath());
-        QCOMPARE(devices.value(12), QString("/dev/does-not-exist"));
         QCOMPARE(devices.values().count(pty->SlavePath()), 1);
+        for (const int refused : {3, 4, 12})
+            QVERIFY2(!devices.contains(refused), qPrintable(devices.value(refused)));
         QCOMPARE(PortMap::ConfiguredPorts().keys(), (QList<int>{1, 12}));
+        QCOMPARE(PortMap::RefusedPorts().keys(), (QList<int>{3, 4, 12}));
+        QCOMPARE(PortMap::RefusedPorts().value(12),
+                 QString("COM12=/dev/does-not-exist names no usable device: No such file or directory"));
+        QCOMPARE(PortMap::RefusedPorts().value(3), QString("COM3= names no usable device: it names no device"));
+        // The window opens what the line names, so the failure says the device is not there.
         QCOMPARE(QString::fromStdString(lib->DeviceName(12)), QString("/dev/does-not-exist"));
+        QCOMPARE(QString::fromStdString(lib->DeviceName(3)), QString());
+
+        // The system's ports go around every number the settings name, refused or not.
+        const QMap<int, QString> numbered = PortMap::NumberSystemPorts(
+            {{1, pty->SlavePath()}}, PortMap::RefusedPorts().keys(),
+            {"/dev/ttyS0", "/dev/ttyUSB1", pty->SlavePath(), "/dev/ttyACM0", "/dev/ttyUSB0"});
+        const QMap<int, QString> expected{{1, pty->SlavePath()}, {2, "/dev/ttyUSB0"}, {5, "/dev/ttyUSB1"},
+                                          {6, "/dev/ttyACM0"},    {7, "/dev/ttyS0"}};
+        QCOMPARE(numbered, expected);
     }
 
     void opensThroughThePortsMappingOnly()

@@ -52,11 +52,26 @@ private slots:
     {
         for (int port : {12, 1, 3})
             h->MapPort(port);
-        AppSettings().setValue("Ports/COM5", "/dev/no-such-device");
         h->Create();
         QVERIFY(h->messages.empty());
         QCOMPARE(h->Entries("ComboPort"), (QStringList{"COM1", "COM3", "COM12"}));
         QCOMPARE(h->List("ComboPort")->itemData(2, Qt::ToolTipRole).toString(), h->ptys[0]->SlavePath());
+    }
+
+    // A line that names no device is named in one warning; its number is left out, never
+    // given to another device.
+    void portsLinesThatNameNoDeviceAreNamedInOneWarning()
+    {
+        h->MapPort(1);
+        AppSettings().setValue("Ports/COM5", "/dev/no-such-device");
+        AppSettings().setValue("Ports/COM7", "");
+        h->Create();
+        QCOMPARE(h->messages.size(), std::size_t{1});
+        QCOMPARE(h->messages[0].icon, QMessageBox::Warning);
+        for (const char* line : {"COM5=/dev/no-such-device names no usable device", "COM7= names no usable device"})
+            QVERIFY2(h->messages[0].text.contains(QString::fromUtf8(line)), qPrintable(h->messages[0].text));
+        QVERIFY(h->messages[0].text.contains(AppSettings::FilePath()));
+        QCOMPARE(h->Entries("ComboPort"), QStringList{"COM1"});
     }
 
     void firstRunChoosesTheFirstPortAnd300()

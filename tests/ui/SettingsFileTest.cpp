@@ -6,11 +6,12 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/stat.h>
 
-// The window with a settings file it cannot use: a FIFO would block it at start and a folder
-// would be passed over in silence, leaving the COM numbers to the system's ports.
+// The window with a settings file it cannot use: a FIFO would block it at start, and a folder or
+// a link to nothing would be passed over in silence, leaving the COM numbers to the system's ports.
 class SettingsFileTest : public QObject {
     Q_OBJECT
 
@@ -21,18 +22,27 @@ private slots:
     {
         const QString path = AppSettings::FilePath();
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile::remove(path);
-        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
-        const auto removeFifo = qScopeGuard([&] { QFile::remove(path); });
+        const struct {
+            const char* name;
+            std::function<bool()> make;
+        } cases[] = {
+            {"a FIFO", [&] { return ::mkfifo(path.toLocal8Bit().constData(), 0600) == 0; }},
+            {"a link to nothing", [&] { return QFile::link(path + ".moved", path); }},
+        };
+        for (const auto& c : cases) {
+            QFile::remove(path);
+            QVERIFY2(c.make(), c.name);
+            const auto remove = qScopeGuard([&] { QFile::remove(path); });
 
-        WindowHarness harness;
-        harness.Create();
+            WindowHarness harness;
+            harness.Create();
 
-        const auto warning = std::find_if(harness.messages.begin(), harness.messages.end(),
-                                          [&](const WindowHarness::Message& m) { return m.text.contains(path); });
-        QVERIFY2(warning != harness.messages.end(), "no message names the settings file");
-        QCOMPARE(warning->icon, QMessageBox::Warning);
-        QVERIFY(PortMap::Devices().isEmpty());
+            const auto warning = std::find_if(harness.messages.begin(), harness.messages.end(),
+                                              [&](const WindowHarness::Message& m) { return m.text.contains(path); });
+            QVERIFY2(warning != harness.messages.end(), c.name);
+            QCOMPARE(warning->icon, QMessageBox::Warning);
+            QVERIFY2(PortMap::Devices().isEmpty(), c.name);
+        }
     }
 };
 
