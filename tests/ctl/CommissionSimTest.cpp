@@ -58,7 +58,7 @@ class CommissionSimTest : public QObject {
     static int ReadId(int port, int baud, int station)
     {
         const Finished scan = RunCtl({"scan", "--ports", QString::number(port), "--rates", QString::number(baud),
-                                      "--addresses", QString::number(station), "--json"});
+                                      "--addresses", QString::number(station), "--timeout-margin", "1000", "--json"});
         const QJsonArray found = QJsonDocument::fromJson(scan.out.toUtf8()).array();
         return found.size() == 1 ? found.first().toObject()["id"].toInt() : 0;
     }
