@@ -107,9 +107,10 @@ private slots:
         QTest::newRow("module left at 115200 station 7 found and commissioned")
             << QStringList{"--baud", "115200", "--address", "7"} << QStringList{} << 0 << "PASS" << 11
             << "19200 8 N 1" << QStringList{} << "at 115200 8 N 1, station 7";
-        QTest::newRow("module at 600 baud found and commissioned")
-            << QStringList{"--baud", "600"} << QStringList{} << 0 << "PASS" << 11 << "19200 8 N 1" << QStringList{}
-            << "at 600 8 N 1, station 1";
+        // Found after a probe at every faster rate: the slowest rate waits longest to be heard.
+        QTest::newRow("module at 300 baud found and commissioned")
+            << QStringList{"--baud", "300"} << QStringList{} << 0 << "PASS" << 11 << "19200 8 N 1" << QStringList{}
+            << "at 300 8 N 1, station 1";
         QTest::newRow("open channel fails, its line naming the step, what came back and what to try")
             << QStringList{"--input", "CH3=open"} << QStringList{} << 1 << "FAIL" << 11 << "19200 8 N 1"
             << QStringList{"CH3"}
