@@ -67,21 +67,27 @@ struct PortResult {
     std::vector<std::string> notes;
 };
 
+// One register, asked again while the replies that come cannot be used: that says that
+// something answers at this rate, and what a module made of the probes before may still be
+// on its way. Each try waits for the line to fall quiet first.
+std::optional<std::uint16_t> ReadThroughLeftovers(ModuleLink& link, std::uint16_t reg, ProbesSent& sent)
+{
+    std::optional<std::uint16_t> value;
+    for (int attempt = 0; attempt < UnclearReplyTries && !value; ++attempt) {
+        sent.Sent(Clock::now());
+        value = link.ReadOne(reg);
+        if (link.LastOutcome().failure == Failure::NoReply || link.LastOutcome().failure == Failure::PortLost)
+            break;
+    }
+    return value;
+}
+
 // The module at a station, when a reply with a right CRC says there is one.
 std::optional<FoundModule> Probe(ModuleLink& link, std::uint8_t asked, ProbesSent& sent,
                                  std::vector<std::string>& notes)
 {
     link.SetStation(asked);
-    std::optional<std::uint16_t> station;
-    // A reply that came but cannot be used says that something answers at this rate: what a
-    // module made of the probes before may still be on its way, so it is asked again once
-    // the line has fallen quiet.
-    for (int attempt = 0; attempt < UnclearReplyTries && !station; ++attempt) {
-        sent.Sent(Clock::now());
-        station = link.ReadOne(RegisterMap::Register::StationAddress);
-        if (link.LastOutcome().failure == Failure::NoReply || link.LastOutcome().failure == Failure::PortLost)
-            break;
-    }
+    const auto station = ReadThroughLeftovers(link, RegisterMap::Register::StationAddress, sent);
     if (!station) {
         if (link.LastOutcome().failure != Failure::NoReply)
             notes.push_back(link.LastError());
@@ -90,7 +96,7 @@ std::optional<FoundModule> Probe(ModuleLink& link, std::uint8_t asked, ProbesSen
     // The module's own station, unless it reports one it cannot hold.
     const auto own = static_cast<std::uint8_t>(*station >= 1 && *station <= 255 ? *station : asked);
     link.SetStation(own);
-    const auto id = link.ReadOne(RegisterMap::Register::RandomId);
+    const auto id = ReadThroughLeftovers(link, RegisterMap::Register::RandomId, sent);
     if (!id) {
         notes.push_back(link.LastError());
         return std::nullopt;
