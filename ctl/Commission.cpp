@@ -191,11 +191,13 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
         const ChannelSettings settings = SettingsOf(*outcome.after, ch);
         outcome.proofs[ch] = ProveChannel(outcome.readings[ch], settings.enabled, settings.lower, settings.upper,
                                           request.expectations[ch]);
-        for (const Check& check : outcome.proofs[ch].checks)
-            if (!check.passed)
-                outcome.reasons.push_back({false, "prove", "CH" + std::to_string(ch + 1) + " " + check.what + ": "
-                                                               + check.detail,
-                                           ChannelAdvice(check, ch)});
+        // The first check that fails tells what to look at; the record holds them all.
+        const auto& checks = outcome.proofs[ch].checks;
+        const auto failed = std::find_if(checks.begin(), checks.end(), [](const Check& c) { return !c.passed; });
+        if (failed != checks.end())
+            outcome.reasons.push_back({false, "prove", "CH" + std::to_string(ch + 1) + " " + failed->what + ": "
+                                                           + failed->detail,
+                                       ChannelAdvice(*failed, ch)});
     }
 }
 
