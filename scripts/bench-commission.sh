@@ -97,7 +97,10 @@ run_batch() {
     exec 3>"$work/answers-$label"
     waited=0
     for i in $(seq 1 "$count"); do
-        until [ "$(grep -o 'connect the next module' "$work/progress-$label" | wc -l)" -ge "$i" ]; do sleep 0.01; done
+        until [ "$(grep -o 'connect the next module' "$work/progress-$label" | wc -l)" -ge "$i" ]; do
+            kill -0 "$ctlpid" 2>/dev/null || { echo "vk35ctl ended early:"; tail -5 "$work/progress-$label"; exit 1; }
+            sleep 0.01
+        done
         seen=$(now_ms)
         if [ "$i" -lt "$count" ]; then
             ln -sfn "${devices[$i]}" "$cable"
