@@ -305,7 +305,8 @@ void TellNoModule(const SearchPlan& plan, const Run& run, Context& context)
                 << ", asking station 0, which any one module answers\n"
                 << "vk35ctl: next: vk35ctl doctor " << run.portText
                 << " looks at the line and the module; an adapter that holds replies back needs a larger "
-                   "--timeout-margin (80 ms unless given)\n";
+                   "--timeout-margin ("
+                << DefaultTimeoutMargin.count() << " ms unless given)\n";
 }
 
 int RunBench(Run& run, Context& context)
