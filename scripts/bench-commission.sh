@@ -135,7 +135,9 @@ report "$noisy modules, noisy line" "$elapsed" "$n" "$replies" "$wire" "$wireTur
 awk -v p="$passed" -v c="$noisy" -v t="$elapsed" -v clean="$clean_per_module" 'BEGIN {
     printf "passed %d of %d (%.0f %%); %.0f ms a module against %d ms on the clean line (%.2f times)\n",
            p, c, 100 * p / c, t / c, clean, (t / c) / clean }'
-# Where the modules that did not pass failed: the step of each reason line, and the searches
-# that found no module.
+echo "(a module that fails ends early, so the time a module is no yardstick of the retries)"
+# Where the modules that did not pass failed: the step of each reason line, those that left no
+# record (their configuration unread), and the searches that found no module.
 { sed -n -E 's/^  ([a-z]+): .*/step \1/p' "$work/result-noisy"
+  sed -n -E 's/^vk35ctl: (read): .*/step \1, no record/p' "$work/progress-noisy"
   grep -o 'no module answers' "$work/progress-noisy" || true; } | sort | uniq -c | sort -rn
