@@ -24,29 +24,52 @@ std::string Where(const Line& line, std::uint8_t station)
     return DescribeLine(line) + ", station " + std::to_string(station);
 }
 
-bool Answers(ModuleLink& link, const Line& line, std::uint8_t station)
+// What to try when a module does not answer as it should.
+std::string LineAdvice(const ModuleAddress& address)
+{
+    return "check the wiring and power, then let vk35ctl doctor COM" + std::to_string(address.port)
+           + " look at the line; for a slow adapter raise --timeout-margin";
+}
+
+void AddProblem(CommissionOutcome& outcome, Reason reason, const CommissionProgress& progress)
+{
+    outcome.problems.push_back(reason.Text());
+    progress.step(reason.step, outcome.problems.back());
+    outcome.reasons.push_back(std::move(reason));
+}
+
+// The random ID of the module that answers at these settings, if one does.
+std::optional<std::uint16_t> IdAt(ModuleLink& link, const Line& line, std::uint8_t station)
 {
     if (!link.Reopen(line, station).empty())
-        return false;
+        return std::nullopt;
     for (int attempt = 0; attempt < RecoveryAttempts; ++attempt)
-        if (link.ReadOne(RegisterMap::Register::StationAddress))
-            return true;
-    return false;
+        if (const auto id = link.ReadOne(RegisterMap::Register::RandomId))
+            return id;
+    return std::nullopt;
+}
+
+std::string AnotherModule(const std::string& place, const Line& line, std::uint8_t station, std::uint16_t id)
+{
+    return "another module answers at " + place + " " + Where(line, station) + " (ID " + std::to_string(id) + ")";
+}
+
+std::string IdText(const std::optional<std::uint16_t>& id)
+{
+    return id ? std::to_string(*id) : std::string("not read");
 }
 
 enum class Found { AtNewSettings, Elsewhere, Nowhere };
 
-// After a restart the module was not heard at its new settings: where it answers now. When
-// that is not at the new settings, a problem says where it does and what to do.
+// After a restart the module was not heard at its new settings: where it answers now. A
+// module that answers is this one only when it gives the ID read at the start; any other is
+// named and left alone. When this one is not at the new settings, a problem says where it
+// is and what to do.
 Found Recover(ModuleLink& link, const ModuleAddress& old, CommissionOutcome& outcome, const CommissionProgress& progress)
 {
-    const Line newLine = link.Address().line;
-    const std::uint8_t newStation = link.Address().station;
-    progress.step("recover", "no answer after the restart at " + Where(newLine, newStation) + "; looking for it");
-    if (Answers(link, newLine, newStation)) {
-        progress.step("recover", "it answers at the new settings after all");
-        return Found::AtNewSettings;
-    }
+    const ModuleAddress sent = link.Address();
+    const std::optional<std::uint16_t> ours = outcome.before->id;
+    progress.step("recover", "no answer after the restart at " + Where(sent.line, sent.station) + "; looking for it");
     struct Place {
         const char* name;
         Line line;
@@ -54,27 +77,53 @@ Found Recover(ModuleLink& link, const ModuleAddress& old, CommissionOutcome& out
         std::string advice;
     };
     const Place places[] = {
+        {"the new settings", sent.line, sent.station, {}},
         {"its old settings", old.line, old.station,
          "it did not restart and holds the new settings for its next start: switch its power off and on, then "
          "run commission again to confirm them"},
         {"its reset defaults", ResetDefaultLine, ResetDefaultStation,
          "it went back to the factory settings: run commission again"},
     };
+    std::vector<ModuleAddress> tried;
+    std::string others;  // "; another module answers at …" for each
     for (const Place& place : places) {
-        if (!Answers(link, place.line, place.station))
+        ModuleAddress here = sent;
+        here.line = place.line;
+        here.station = place.station;
+        if (std::any_of(tried.begin(), tried.end(), [&](const ModuleAddress& a) { return SameAddress(a, here); }))
             continue;
-        outcome.problems.push_back("no answer at the new settings " + Where(newLine, newStation)
-                                   + " after the restart; the module answers at " + place.name + " "
-                                   + Where(place.line, place.station) + ": " + place.advice);
-        progress.step("recover", outcome.problems.back());
+        tried.push_back(here);
+        const std::optional<std::uint16_t> id = IdAt(link, place.line, place.station);
+        if (!id)
+            continue;
+        if (id != ours) {
+            const std::string other = AnotherModule(place.name, place.line, place.station, *id);
+            progress.step("recover", other + ", not this one (ID " + IdText(ours) + ")");
+            others += "; " + other;
+            continue;
+        }
+        if (&place == &places[0]) {
+            progress.step("recover", "it answers at the new settings after all");
+            return Found::AtNewSettings;
+        }
+        AddProblem(outcome,
+                   {false, "recover",
+                    "no answer at the new settings " + Where(sent.line, sent.station)
+                        + " after the restart; the module answers at " + place.name + " "
+                        + Where(place.line, place.station) + others,
+                    place.advice},
+                   progress);
         return Found::Elsewhere;
     }
     link.Close();
-    outcome.problems.push_back("no answer after the restart at the new settings " + Where(newLine, newStation)
-                               + ", at the old " + Where(old.line, old.station) + " or at the reset defaults "
-                               + Where(ResetDefaultLine, ResetDefaultStation)
-                               + ": check its power and wiring, then find it with vk35ctl scan");
-    progress.step("recover", outcome.problems.back());
+    AddProblem(outcome,
+               {true, "recover",
+                "no answer from ID " + IdText(ours)
+                    + " after the restart at the new settings " + Where(sent.line, sent.station) + ", at the old "
+                    + Where(old.line, old.station) + " or at the reset defaults "
+                    + Where(ResetDefaultLine, ResetDefaultStation) + others,
+                "check its power and wiring, then find it with vk35ctl scan"},
+               progress);
     return Found::Nowhere;
 }
 
@@ -84,15 +133,42 @@ void Confirm(BlockReader& reader, const ModuleConfig& wanted, CommissionOutcome&
     ModuleLink& link = reader.Link();
     outcome.after = ReadConfig(reader);
     if (!outcome.after) {
-        outcome.problems.push_back("the configuration could not be read back: " + link.LastError());
-        progress.step("confirm", outcome.problems.back());
+        AddProblem(outcome,
+                   {true, "confirm", "the configuration could not be read back: " + link.LastError(),
+                    LineAdvice(link.Address())},
+                   progress);
+        return;
+    }
+    if (outcome.after->id != outcome.before->id) {
+        const std::uint16_t other = outcome.after->id.value_or(0);
+        outcome.after.reset();
+        AddProblem(outcome,
+                   {true, "confirm",
+                    AnotherModule("the new settings", link.Address().line, link.Address().station, other)
+                        + ", not this one (ID " + IdText(outcome.before->id) + ")",
+                    "give each module on the line a station of its own, then find this one with vk35ctl scan"},
+                   progress);
         return;
     }
     const std::vector<Difference> differences = Differences(wanted, *outcome.after);
     for (const Difference& difference : differences)
-        outcome.problems.push_back("reads back other than the template: " + DifferenceText(difference));
-    progress.step("confirm", differences.empty() ? "configuration read back as the template holds it"
-                                                 : std::to_string(differences.size()) + " registers differ");
+        AddProblem(outcome,
+                   {false, "confirm", "reads back other than the template: " + DifferenceText(difference),
+                    "run commission again; a module that keeps doing so does not keep its settings"},
+                   progress);
+    if (differences.empty())
+        progress.step("confirm", "configuration read back as the template holds it");
+}
+
+// What to look at when a channel's check fails.
+std::string ChannelAdvice(const Check& check, int channel)
+{
+    const std::string ch = "CH" + std::to_string(channel + 1);
+    if (check.what == "status")
+        return "check the sensor on " + ch + " and its wiring";
+    if (check.what == "range")
+        return "check the sensor on " + ch + ", or the template's limits for it";
+    return "check the reference applied to " + ch + " and the channel's calibration";
 }
 
 void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome& outcome,
@@ -103,8 +179,7 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
         return !stop();
     });
     if (!readings) {
-        outcome.problems.push_back("sampling: " + link.LastError());
-        progress.step("sample", outcome.problems.back());
+        AddProblem(outcome, {true, "sample", "sampling: " + link.LastError(), LineAdvice(link.Address())}, progress);
         return;
     }
     if (stop()) {
@@ -116,10 +191,22 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
         const ChannelSettings settings = SettingsOf(*outcome.after, ch);
         outcome.proofs[ch] = ProveChannel(outcome.readings[ch], settings.enabled, settings.lower, settings.upper,
                                           request.expectations[ch]);
+        // The first check that fails tells what to look at; the record holds them all.
+        const auto& checks = outcome.proofs[ch].checks;
+        const auto failed = std::find_if(checks.begin(), checks.end(), [](const Check& c) { return !c.passed; });
+        if (failed != checks.end())
+            outcome.reasons.push_back({false, "prove", "CH" + std::to_string(ch + 1) + " " + failed->what + ": "
+                                                           + failed->detail,
+                                       ChannelAdvice(*failed, ch)});
     }
 }
 
 }  // namespace
+
+std::string Reason::Text() const
+{
+    return what + ": " + next;
+}
 
 ModuleResult CommissionOutcome::Result() const
 {
@@ -128,6 +215,11 @@ ModuleResult CommissionOutcome::Result() const
     if (!problems.empty() || !after || !FailedChannels().empty() || readings.front().empty())
         return ModuleResult::Fail;
     return ModuleResult::Pass;
+}
+
+bool CommissionOutcome::CommunicationFailed() const
+{
+    return std::any_of(reasons.begin(), reasons.end(), [](const Reason& reason) { return reason.communication; });
 }
 
 std::vector<int> CommissionOutcome::FailedChannels() const
@@ -150,7 +242,9 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
     BlockReader reader(link);
     outcome.before = ReadConfig(reader);
     if (!outcome.before) {
-        outcome.problems.push_back("the configuration could not be read: " + link.LastError());
+        AddProblem(outcome,
+                   {true, "read", "the configuration could not be read: " + link.LastError(), LineAdvice(link.Address())},
+                   progress);
         return outcome;
     }
     progress.step("read", "the configuration it holds, " + std::to_string(outcome.before->values.size()) + " registers");
@@ -168,19 +262,24 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
         return outcome;
     }
     for (const std::string& failed : report.failed)
-        outcome.problems.push_back(failed);
+        AddProblem(outcome,
+                   {false, "apply", failed, "check the template's value against what this module takes"}, progress);
     if (!report.silence.empty()) {
         // The link moves to the new settings only with a restart.
         const bool restarted = !SameAddress(link.Address(), outcome.foundAt);
         if (!restarted) {
-            outcome.problems.push_back(report.silence);
+            AddProblem(outcome,
+                       {true, "apply", report.silence,
+                        LineAdvice(link.Address()) + "; what was written is in the record"},
+                       progress);
             return outcome;
         }
         const Found found = Recover(link, outcome.foundAt, outcome, progress);
-        outcome.endedAt = link.Address();
-        // What a module that answers elsewhere holds is part of its record.
-        if (found == Found::Elsewhere)
+        // What this module holds where it answers is part of its record.
+        if (found == Found::Elsewhere) {
+            outcome.endedAt = link.Address();
             outcome.after = ReadConfig(reader);
+        }
         if (found != Found::AtNewSettings)
             return outcome;
     }

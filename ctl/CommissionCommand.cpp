@@ -121,7 +121,59 @@ private:
     bool m_terminal;
 };
 
-void PrintResult(const QJsonObject& record, const WrittenRecord& written, const Run& run, Context& context)
+// What a run of several modules did, for the lines at its end.
+class RunSummary {
+public:
+    // `station` is what the module was given, nothing when it was left as it was.
+    void Add(ModuleResult result, std::uint16_t id, std::optional<int> station)
+    {
+        ++m_counts[result];
+        ++m_modules;
+        if (station)
+            m_handedOut.push_back(std::to_string(*station) + " (ID " + std::to_string(id) + ")");
+    }
+
+    void Print(std::ostream& err) const
+    {
+        const auto count = [&](ModuleResult result) {
+            const auto found = m_counts.find(result);
+            return found == m_counts.end() ? 0 : found->second;
+        };
+        err << "summary: " << m_modules << (m_modules == 1 ? " module, " : " modules, ")
+            << count(ModuleResult::Pass) << " passed, " << count(ModuleResult::Fail) << " failed";
+        if (const int stopped = count(ModuleResult::Stopped))
+            err << ", " << stopped << " stopped";
+        err << "\nstations handed out: ";
+        for (std::size_t i = 0; i < m_handedOut.size(); ++i)
+            err << (i ? ", " : "") << m_handedOut[i];
+        err << (m_handedOut.empty() ? "none\n" : "\n");
+    }
+
+private:
+    int m_modules = 0;
+    std::map<ModuleResult, int> m_counts;
+    std::vector<std::string> m_handedOut;
+};
+
+// "step: what; next: what to try", one line for each thing that kept the module from passing.
+std::string ReasonLine(const Reason& reason)
+{
+    return reason.step + ": " + reason.what + "; next: " + reason.next;
+}
+
+QJsonArray ReasonsJson(const std::vector<Reason>& reasons)
+{
+    QJsonArray list;
+    for (const Reason& reason : reasons)
+        list.append(QJsonObject{{"step", QString::fromStdString(reason.step)},
+                                {"what", QString::fromStdString(reason.what)},
+                                {"next", QString::fromStdString(reason.next)},
+                                {"communication", reason.communication}});
+    return list;
+}
+
+void PrintResult(const QJsonObject& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
+                 const Run& run, Context& context)
 {
     QStringList failed;
     for (const QJsonValue& ch : record["failed_channels"].toArray())
@@ -130,7 +182,7 @@ void PrintResult(const QJsonObject& record, const WrittenRecord& written, const 
         QJsonObject result{{"id", record["id"]},           {"station", record["station"]},
                            {"line", record["line"]},       {"result", record["result"]},
                            {"failed_channels", record["failed_channels"]}, {"problems", record["problems"]},
-                           {"record", written.path}};
+                           {"reasons", ReasonsJson(reasons)}, {"record", written.path}};
         context.out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << std::endl;
         return;
     }
@@ -138,12 +190,15 @@ void PrintResult(const QJsonObject& record, const WrittenRecord& written, const 
                 << record["station"].toInt() << " at " << record["line"].toString().toStdString();
     if (!failed.isEmpty())
         context.out << ", failed: " << failed.join(QLatin1Char(' ')).toStdString();
-    context.out << (written.path.isEmpty() ? std::string() : ", record " + written.path.toStdString()) << std::endl;
+    context.out << (written.path.isEmpty() ? std::string() : ", record " + written.path.toStdString()) << "\n";
+    for (const Reason& reason : reasons)
+        context.out << "  " << ReasonLine(reason) << "\n";
+    context.out << std::flush;
 }
 
 // Commissions the module at `address`; the exit status it earns.
 int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, Run& run,
-                     ModuleProgress& progress, Context& context)
+                     ModuleProgress& progress, RunSummary& summary, Context& context)
 {
     StoppableMaster master(context.newMaster(), StopRequested);
     ModuleLink link(master, address, {context.retries});
@@ -166,11 +221,14 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
          [&](int taken, int of) { progress.Sample(taken, of); }},
         StopRequested);
     outcome.retries = link.RetriesMade();
+    const auto handedOut = request.wanted.ValueOf(RegisterMap::Register::StationAddress);
     if (!outcome.before) {
-        for (const std::string& problem : outcome.problems)
-            context.err << "vk35ctl: " << problem << "\n";
+        for (const Reason& reason : outcome.reasons)
+            context.err << "vk35ctl: " << ReasonLine(reason) << "\n";
+        summary.Add(outcome.Result(), 0, std::nullopt);
         return outcome.stopped ? StoppedByUser : ExitCode::Communication;
     }
+    summary.Add(outcome.Result(), outcome.before->id.value_or(0), handedOut);
     if (outcome.stopped) {
         if (outcome.written.empty())
             context.err << "vk35ctl: stopped by a signal: nothing written\n";
@@ -192,16 +250,17 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
     bool kept = !written.path.isEmpty();
     if (!kept) {
         context.err << "vk35ctl: no record written: " << written.error << "\n";
-    } else if (const std::string why = AppendRecordRow(run.records, record, written.path,
-                                                       request.wanted.ValueOf(RegisterMap::Register::StationAddress));
-               !why.empty()) {
+    } else if (const std::string why = AppendRecordRow(run.records, record, written.path, handedOut); !why.empty()) {
         context.err << "vk35ctl: no row in the commissioning table: " << why << "\n";
         kept = false;
     }
-    PrintResult(record, written, run, context);
+    PrintResult(record, outcome.reasons, written, run, context);
     switch (outcome.Result()) {
     case ModuleResult::Pass: return kept ? ExitCode::Done : ExitCode::Usage;
-    case ModuleResult::Fail: return kept ? ExitCode::Differs : ExitCode::Usage;
+    case ModuleResult::Fail:
+        if (outcome.CommunicationFailed())
+            return ExitCode::Communication;
+        return kept ? ExitCode::Differs : ExitCode::Usage;
     case ModuleResult::Stopped: break;
     }
     return StoppedByUser;
@@ -228,9 +287,25 @@ bool NextModuleWanted(Context& context)
     return answer != "q" && answer != "Q";
 }
 
+// What the search tried, and where to look next, when no module answered it.
+void TellNoModule(const SearchPlan& plan, const Run& run, Context& context)
+{
+    std::string rates;
+    for (const unsigned rate : plan.rates)
+        rates += (rates.empty() ? "" : ", ") + std::to_string(rate);
+    context.err << "vk35ctl: no module answers on " << run.portText << " (" << run.port.device << "): tried " << rates
+                << " baud, each at 8 " << plan.line.parity << " " << plan.line.stopBits
+                << ", asking station 0, which any one module answers\n"
+                << "vk35ctl: next: vk35ctl doctor " << run.portText
+                << " looks at the line and the module; an adapter that holds replies back needs a larger "
+                   "--timeout-margin ("
+                << DefaultTimeoutMargin.count() << " ms unless given)\n";
+}
+
 int RunBench(Run& run, Context& context)
 {
     int status = ExitCode::Done;
+    RunSummary summary;
     const int first = run.templateConfig.ValueOf(RegisterMap::Register::StationAddress);
     // A module left on the cable is not taken for the next one.
     std::map<std::uint16_t, int> doneThisRun;
@@ -247,7 +322,7 @@ int RunBench(Run& run, Context& context)
         if (found.modules.empty()) {
             for (const std::string& note : found.notes)
                 context.err << "vk35ctl: " << note << "\n";
-            context.err << "vk35ctl: no module answers on " << run.portText << " (" << run.port.device << ")\n";
+            TellNoModule(plan, run, context);
             status = Worse(status, ExitCode::Communication);
             continue;
         }
@@ -274,9 +349,11 @@ int RunBench(Run& run, Context& context)
                                    + std::to_string(module.station));
         progress.Rename(run.portText + " ID " + std::to_string(module.id));
         doneThisRun[module.id] = *reserved.station;
-        status = Worse(status,
-                       CommissionModule(address, static_cast<std::uint8_t>(*reserved.station), run, progress, context));
+        status = Worse(status, CommissionModule(address, static_cast<std::uint8_t>(*reserved.station), run, progress,
+                                                summary, context));
     } while (run.batch && !StopRequested() && NextModuleWanted(context));
+    if (run.batch)
+        summary.Print(context.err);
     if (doneThisRun.empty() && status == ExitCode::Done)
         status = ExitCode::Communication;
     return status;
@@ -285,6 +362,7 @@ int RunBench(Run& run, Context& context)
 int RunBus(Run& run, const std::vector<int>& stations, std::optional<int> renumber, Context& context)
 {
     int status = ExitCode::Done;
+    RunSummary summary;
     for (std::size_t i = 0; i < stations.size() && !StopRequested(); ++i) {
         ModuleAddress address = run.port;
         address.station = static_cast<std::uint8_t>(stations[i]);
@@ -292,8 +370,9 @@ int RunBus(Run& run, const std::vector<int>& stations, std::optional<int> renumb
         if (renumber)
             station = static_cast<std::uint8_t>(*renumber + static_cast<int>(i));
         ModuleProgress progress(context.err, run.portText + " station " + std::to_string(stations[i]));
-        status = Worse(status, CommissionModule(address, station, run, progress, context));
+        status = Worse(status, CommissionModule(address, station, run, progress, summary, context));
     }
+    summary.Print(context.err);
     return status;
 }
 

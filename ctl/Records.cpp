@@ -192,7 +192,7 @@ std::string AppendRow(const QString& dir, const std::vector<std::string>& row)
 
 // Why the module did not pass, in a line: what kept it from passing, else the first failed
 // check of each failed channel.
-std::string Reason(const QJsonObject& record)
+std::string ReasonText(const QJsonObject& record)
 {
     QStringList reasons;
     for (const QJsonValue& problem : record["problems"].toArray())
@@ -403,7 +403,7 @@ std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const
                            record["line"].toString().section(QLatin1Char(' '), 0, 0).toStdString(),
                            record["result"].toString().toStdString(), failed.join(QLatin1Char(' ')).toStdString(),
                            QFileInfo(recordPath).fileName().toStdString(), record["operator"].toString().toStdString(),
-                           record["port"].toString().toStdString(), Reason(record)});
+                           record["port"].toString().toStdString(), ReasonText(record)});
 }
 
 RecordFile ReadRecord(const QString& path)

@@ -8,12 +8,16 @@
 # module's, not the tool's: a second ratio counts it in the yardstick.
 #   - one module to a cabinet at 9600, and to one at 115200 (the restart moves it there);
 #   - 10 modules in --batch at 9600, swapped on one bench cable, with the answers piped in;
-#     the time the script takes to swap a module and answer is taken out.
+#     the time the script takes to swap a module and answer is taken out;
+#   - 20 modules the same way on a noisy line: each simulator flips a bit in 5 % of its
+#     replies (--noise 0.05, a fixed --seed each), with the share that passed and the time a
+#     module took against the clean line's. A module that fails there is counted, not fatal.
 # Nothing here is a pass or fail: the numbers are for the note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 samples=10
 batch=10
+noisy=20
 
 . "$root/scripts/bench-lib.sh" vk35ctl vk35-sim
 
@@ -22,7 +26,7 @@ batch=10
 start_sim() {
     local n=${#pids[@]}
     log="$work/sim-$n.log"
-    "$sim" >"$work/sim-$n.out" 2>"$log" &
+    "$sim" "$@" >"$work/sim-$n.out" 2>"$log" &
     pids+=($!)
     for _ in $(seq 100); do grep -q . "$work/sim-$n.out" 2>/dev/null && break; sleep 0.05; done
     device=$(head -n 1 "$work/sim-$n.out")
@@ -71,40 +75,69 @@ for baud in 9600 115200; do
     report "to a cabinet at $baud" $((end - start)) "$n" "$replies" "$wire" "$wireTurn"
 done
 
+# Runs $1 modules in --batch on one bench cable, each simulator started with the further
+# arguments and its own fixed seed; sets $elapsed (ms, the script's swaps taken out), $passed
+# and $waited, and leaves the results in $work/result-$label and the logs in $logs.
+run_batch() {
+    local count=$1 label=$2
+    shift 2
+    local first=${#pids[@]} i
+    for i in $(seq "$count"); do start_sim "$@" --seed "$i"; done
+    local devices=()
+    for i in $(seq 0 $((count - 1))); do devices+=("$(head -n 1 "$work/sim-$((first + i)).out")"); done
+    local cable="$work/cable-$label"
+    ln -sf "${devices[0]}" "$cable"
+    printf '[Ports]\nCOM1=%s\n' "$cable" >"$conf"
+    mkfifo "$work/answers-$label"
+    local start end ctlpid seen
+    start=$(now_ms)
+    "$ctl" commission COM1 "$work/template.json" --records "$work/records-$label" --samples "$samples" --batch \
+        <"$work/answers-$label" >"$work/result-$label" 2>"$work/progress-$label" &
+    ctlpid=$!
+    exec 3>"$work/answers-$label"
+    waited=0
+    for i in $(seq 1 "$count"); do
+        until [ "$(grep -o 'connect the next module' "$work/progress-$label" | wc -l)" -ge "$i" ]; do
+            kill -0 "$ctlpid" 2>/dev/null || { echo "vk35ctl ended early:"; tail -5 "$work/progress-$label"; exit 1; }
+            sleep 0.01
+        done
+        seen=$(now_ms)
+        if [ "$i" -lt "$count" ]; then
+            ln -sfn "${devices[$i]}" "$cable"
+            echo >&3
+        else
+            echo q >&3
+        fi
+        waited=$((waited + $(now_ms) - seen))
+    done
+    exec 3>&-
+    wait "$ctlpid" || true
+    end=$(now_ms)
+    elapsed=$((end - start - waited))
+    passed=$(grep -c '^PASS' "$work/result-$label" || true)
+    logs=()
+    for i in $(seq 0 $((count - 1))); do logs+=("$work/sim-$((first + i)).log"); done
+}
+
 echo "== $batch modules in --batch, one bench cable, cabinet at 9600 =="
 make_template 9600
-first=${#pids[@]}
-for _ in $(seq "$batch"); do start_sim; done
-devices=()
-for i in $(seq 0 $((batch - 1))); do devices+=("$(head -n 1 "$work/sim-$((first + i)).out")"); done
-cable="$work/cable"
-ln -sf "${devices[0]}" "$cable"
-printf '[Ports]\nCOM1=%s\n' "$cable" >"$conf"
-mkfifo "$work/answers"
-start=$(now_ms)
-"$ctl" commission COM1 "$work/template.json" --records "$work/records-batch" --samples "$samples" --batch \
-    <"$work/answers" >"$work/result-batch" 2>"$work/progress-batch" &
-ctlpid=$!
-exec 3>"$work/answers"
-waited=0
-for i in $(seq 1 "$batch"); do
-    until [ "$(grep -o 'connect the next module' "$work/progress-batch" | wc -l)" -ge "$i" ]; do sleep 0.01; done
-    seen=$(now_ms)
-    if [ "$i" -lt "$batch" ]; then
-        ln -sfn "${devices[$i]}" "$cable"
-        echo >&3
-    else
-        echo q >&3
-    fi
-    waited=$((waited + $(now_ms) - seen))
-done
-exec 3>&-
-wait "$ctlpid"
-end=$(now_ms)
-passed=$(grep -c '^PASS' "$work/result-batch" || true)
-[ "$passed" -eq "$batch" ] || { echo "only $passed of $batch passed"; cat "$work/result-batch"; exit 1; }
-logs=()
-for i in $(seq 0 $((batch - 1))); do logs+=("$work/sim-$((first + i)).log"); done
+run_batch "$batch" clean
+[ "$passed" -eq "$batch" ] || { echo "only $passed of $batch passed"; cat "$work/result-clean"; exit 1; }
 read -r n replies wire wireTurn < <(wire_of_logs 9600 "${logs[@]}")
-report "$batch modules (stations 11-$((10 + batch)))" $((end - start - waited)) "$n" "$replies" "$wire" "$wireTurn"
+report "$batch modules (stations 11-$((10 + batch)))" "$elapsed" "$n" "$replies" "$wire" "$wireTurn"
 echo "(the script's swaps and answers, $waited ms, are taken out; noticing each prompt may add up to 10 ms)"
+clean_per_module=$((elapsed / batch))
+
+echo "== $noisy modules in --batch on a noisy line (5 % of replies with a flipped bit), cabinet at 9600 =="
+run_batch "$noisy" noisy --noise 0.05
+read -r n replies wire wireTurn < <(wire_of_logs 9600 "${logs[@]}")
+report "$noisy modules, noisy line" "$elapsed" "$n" "$replies" "$wire" "$wireTurn"
+awk -v p="$passed" -v c="$noisy" -v t="$elapsed" -v clean="$clean_per_module" 'BEGIN {
+    printf "passed %d of %d (%.0f %%); %.0f ms a module against %d ms on the clean line (%.2f times)\n",
+           p, c, 100 * p / c, t / c, clean, (t / c) / clean }'
+echo "(a module that fails ends early, so the time a module is no yardstick of the retries)"
+# Where the modules that did not pass failed: the step of each reason line, those that left no
+# record (their configuration unread), and the searches that found no module.
+{ sed -n -E 's/^  ([a-z]+): .*/step \1/p' "$work/result-noisy"
+  sed -n -E 's/^vk35ctl: (read): .*/step \1, no record/p' "$work/progress-noisy"
+  grep -o 'no module answers' "$work/progress-noisy" || true; } | sort | uniq -c | sort -rn

@@ -60,6 +60,15 @@ class CommissionSimTest : public QObject {
 
     QString File(const QString& name) const { return files.filePath(name); }
 
+    // The random ID of the module on COMn at this rate and station; 0 when none answers.
+    static int ReadId(int port, int baud, int station)
+    {
+        const Finished scan = RunCtl({"scan", "--ports", QString::number(port), "--rates", QString::number(baud),
+                                      "--addresses", QString::number(station), "--timeout-margin", "1000", "--json"});
+        const QJsonArray found = QJsonDocument::fromJson(scan.out.toUtf8()).array();
+        return found.size() == 1 ? found.first().toObject()["id"].toInt() : 0;
+    }
+
     // The records written in `dir`, by file name.
     static QList<QJsonObject> Records(const QString& dir)
     {
@@ -104,9 +113,14 @@ private slots:
         QTest::newRow("module left at 115200 station 7 found and commissioned")
             << QStringList{"--baud", "115200", "--address", "7"} << QStringList{} << 0 << "PASS" << 11
             << "19200 8 N 1" << QStringList{} << "at 115200 8 N 1, station 7";
-        QTest::newRow("open channel fails and is named")
+        // Found after a probe at every faster rate: the slowest rate waits longest to be heard.
+        QTest::newRow("module at 300 baud found and commissioned")
+            << QStringList{"--baud", "300"} << QStringList{} << 0 << "PASS" << 11 << "19200 8 N 1" << QStringList{}
+            << "at 300 8 N 1, station 1";
+        QTest::newRow("open channel fails, its line naming the step, what came back and what to try")
             << QStringList{"--input", "CH3=open"} << QStringList{} << 1 << "FAIL" << 11 << "19200 8 N 1"
-            << QStringList{"CH3"} << "failed: CH3";
+            << QStringList{"CH3"}
+            << "\n  prove: CH3 status: 开路 in 5 of 5 samples; next: check the sensor on CH3 and its wiring\n";
         QTest::newRow("reference outside its tolerance fails")
             << QStringList{"--input", "CH1=0.5", "--input", "CH2=0.5", "--input", "CH3=0.3", "--input", "CH4=0.3",
                            "--input", "CH5=0.3", "--input", "CH6=0.3", "--input", "CH7=0.3", "--input", "CH8=0.3"}
@@ -183,6 +197,63 @@ private slots:
             QVERIFY(QFile::copy(QDir(dir).filePath(name), QDir(records).filePath(name)));
     }
 
+    void anotherModuleAtTheDefaultsAfterTheRestartIsNotTakenForOurs()
+    {
+        // Each reply held back, so the cable is surely swapped while the first module is
+        // being written to through the port already open to it.
+        SimModule ours({"--latency", "200"});
+        SimModule other({});
+        const QString cable = File("swapped-cable");
+        QVERIFY(QFile::link(ours.Device(), cable));
+        MapPort(1, cable);
+        MapPort(2, ours.Device());
+        MapPort(3, other.Device());
+        const QString otherId = QString::number(ReadId(3, 9600, 1));
+        const QString dir = File("swapped");
+        QProcess run;
+        run.start(QStringLiteral(VK35CTL_PATH), {"commission", "COM1", cabinet, "--records", dir, "--samples", "3",
+                                                 "--timeout-margin", "1000"});
+        QVERIFY(run.waitForStarted(GenerousMs));
+        QString err;
+        QVERIFY2(WaitForError(run, err, " start "), qPrintable(err));
+        QVERIFY(QFile::remove(cable));
+        QVERIFY(QFile::link(other.Device(), cable));
+        const Finished done = Wait(run);
+        err += done.err;
+        QVERIFY2(done.exitCode == 3, qPrintable(done.out + err));
+        const QString said = QStringLiteral("another module answers at its old settings 9600 8 N 1, station 1 (ID %1)")
+                                 .arg(otherId);
+        QVERIFY2(done.out.contains("\n  recover: no answer from ID ") && done.out.contains(said),
+                 qPrintable(done.out));
+
+        const QList<QJsonObject> written = Records(dir);
+        QCOMPARE(written.size(), 1);
+        const QJsonObject record = written.front();
+        QCOMPARE(record["result"].toString(), QStringLiteral("FAIL"));
+        QVERIFY(record["id"].toInt() != otherId.toInt());
+        // The other module's settings are not this one's: the record keeps where it was sent.
+        QCOMPARE(record["station"].toInt(), 11);
+        QCOMPARE(record["line"].toString(), QStringLiteral("19200 8 N 1"));
+        QVERIFY(record["after"].isNull());
+        QVERIFY2(record["problems"].toArray().first().toString().contains(said), qPrintable(record["problems"].toArray().first().toString()));
+        // Ours took its settings; the other is as it came.
+        QCOMPARE(ReadId(2, 19200, 11), record["id"].toInt());
+        QCOMPARE(ReadId(3, 9600, 1), otherId.toInt());
+    }
+
+    void noModuleSaysWhatWasTriedAndWhereToLook()
+    {
+        SimModule silent({"--boot", "10000"});
+        MapPort(1, silent.Device());
+        const Finished run = RunCtl({"commission", "COM1", cabinet, "--records", File("none")});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains("no module answers on COM1 (" + silent.Device()
+                                  + "): tried 9600, 19200, 115200, 57600")
+                     && run.err.contains("300 baud, each at 8 N 1, asking station 0")
+                     && run.err.contains("vk35ctl doctor COM1") && run.err.contains("--timeout-margin"),
+                 qPrintable(run.err));
+    }
+
     void aRefusedTemplateWritesNothing()
     {
         SimModule module({});
@@ -230,17 +301,23 @@ private slots:
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);
 
+        err += QString::fromUtf8(run.readAllStandardError());
         const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
+        QStringList handedOut;
         for (int i = 0; i < 2; ++i) {
             const QJsonObject result = QJsonDocument::fromJson(lines[i].toUtf8()).object();
             QCOMPARE(result["result"].toString(), QStringLiteral("PASS"));
             QCOMPARE(result["station"].toInt(), 11 + i);
             QVERIFY(QFile::exists(result["record"].toString()));
+            handedOut << QStringLiteral("%1 (ID %2)").arg(11 + i).arg(result["id"].toInt());
             const Finished read = RunCtl({"read", "COM" + QString::number(2 + i), "config", "--baud", "19200",
                                           "--address", QString::number(11 + i)});
             QVERIFY2(read.exitCode == 0, qPrintable(read.err));
         }
+        QVERIFY2(err.contains("summary: 2 modules, 2 passed, 0 failed\nstations handed out: " + handedOut.join(", ")
+                              + "\n"),
+                 qPrintable(err));
         for (const QString& name : QDir(dir).entryList({"vk35-*.json"}, QDir::Files))
             QVERIFY(QFile::copy(QDir(dir).filePath(name), QDir(records).filePath(name)));
     }

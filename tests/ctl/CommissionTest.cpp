@@ -176,6 +176,12 @@ TEST(Commission, TheModuleIsConfirmedAndSampledAndAFaultyChannelNamed)
     EXPECT_EQ(outcome.proofs[3].verdict, ChannelVerdict::Disabled);
     EXPECT_EQ(outcome.FailedChannels(), std::vector<int>{2});
     EXPECT_EQ(outcome.Result(), ModuleResult::Fail);
+    // A channel that fails its checks is the sensor's matter, not the line's.
+    EXPECT_FALSE(outcome.CommunicationFailed());
+    ASSERT_FALSE(outcome.reasons.empty());
+    EXPECT_EQ(outcome.reasons.front().step, "prove");
+    EXPECT_EQ(outcome.reasons.front().what.rfind("CH2 status: 开路 in 4 of 4 samples", 0), 0u)
+        << outcome.reasons.front().what;
 
     module.registers[RegisterMap::ChannelRegister(Reg::PhysicalValue, 1)] = 500;
     module.registers[RegisterMap::ChannelRegister(Reg::AdNevra, 1)] = 12000;
