@@ -257,7 +257,7 @@ private slots:
         received.insert(received.end(), answer.begin(), answer.end());
         QVERIFY(w->Receive(received));
         QCOMPARE(w->Shown(control), shown);
-        QCOMPARE(w->messages.size(), std::size_t{message.isEmpty() ? 0 : 1});
+        QCOMPARE(w->messages.size(), message.isEmpty() ? std::size_t{0} : std::size_t{1});
         if (!message.isEmpty())
             QCOMPARE(w->messages[0].text, message);
         const QString logged = QString::fromStdString(Module1::BytesToHexText(received));
