@@ -1,8 +1,7 @@
 #include "detect/cAutoComm.h"
 
+#include "codec/AdapterEcho.h"
 #include "detect/TryWait.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -21,15 +20,6 @@ constexpr std::size_t ShortestReply = 4;
 bool IsReply(const Module1::Bytes& bytes)
 {
     return bytes.size() >= ShortestReply && Module1::CheckFrameCrc(bytes, static_cast<int>(bytes.size()));
-}
-
-// What came back less the probe itself, which an RS-485 adapter that hears its own
-// transmission hands back first: a module's answer can only follow it.
-Module1::Bytes AfterEcho(const Module1::Bytes& received, const Module1::Bytes& probe)
-{
-    if (!probe.empty() && received.size() >= probe.size() && std::equal(probe.begin(), probe.end(), received.begin()))
-        return Module1::Bytes(received.begin() + static_cast<std::ptrdiff_t>(probe.size()), received.end());
-    return received;
 }
 
 }  // namespace
@@ -177,7 +167,7 @@ void cAutoComm::GiveUpTry()
 
 void cAutoComm::TakeReply()
 {
-    RecvBytes = AfterEcho(oComm->GetData(), ProbeFrame);
+    RecvBytes = Module1::AfterEcho(oComm->GetData(), ProbeFrame);
     ContinueFlag = false;
     oComm->CloseComm();
     if (!IsReply(RecvBytes)) {

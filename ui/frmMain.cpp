@@ -1,5 +1,7 @@
 #include "ui/frmMain.h"
 
+#include "codec/AdapterEcho.h"
+
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyDecoders.h"
 #include "serial/AppSettings.h"
@@ -230,6 +232,7 @@ bool frmMain::SendCommand(const QString& text)
         return false;
     }
     oComm->SendData(frame);
+    LastRequest = frame;
     if (AllowMonitor)
         AppendMonitor(QStringLiteral("发送: \r\n") + QString::fromStdString(Module1::BytesToHexText(frame)));
     return true;
@@ -279,7 +282,9 @@ void frmMain::HandleOneReply()
 {
     if (PendingRequest == -1)
         return;
-    const Module1::Bytes frame = oComm->GetData();
+    const Module1::Bytes received = oComm->GetData();
+    // A burst that is the request and nothing more is the module's own echo of a write.
+    const Module1::Bytes frame = received == LastRequest ? received : Module1::AfterEcho(received, LastRequest);
     if (frame.size() < 2)
         return;
     if (!Module1::CheckFrameCrc(frame, static_cast<int>(frame.size())))
@@ -293,7 +298,7 @@ void frmMain::HandleOneReply()
     if (reply.message)
         ShowMessage(AppTitle, QString::fromStdString(*reply.message), QMessageBox::NoIcon);
     if (AllowMonitor) {
-        AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(frame)));
+        AppendMonitor(QStringLiteral("接收: \r\n") + QString::fromStdString(Module1::BytesToHexText(received)));
         if (reply.refusal)
             AppendMonitor(QString::fromStdString(ExceptionReplies::MonitorLine(*reply.refusal)));
     }

@@ -81,6 +81,8 @@ private:
     // A child of the window; replaced at each search and released when one ends.
     cAutoComm* oAC = nullptr;
     std::unique_ptr<ReplyApplier> m_replies;
+    // The last frame sent: an adapter that hears its own transmission puts it before the reply.
+    Module1::Bytes LastRequest;
     bool HandlingReply = false;
     bool ReplyWaiting = false;
 };

@@ -223,6 +223,70 @@ private slots:
         QVERIFY(w->Monitor().contains("接收"));
     }
 
+    // An adapter that hears its own transmission hands the request back before the reply; the
+    // reply behind it is shown, and the monitor logs the bytes as they came.
+    void anAdapterEchoOfTheRequestIsTakenOff_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+
+        const QString reset = "01 06 01 09 " + ResetCodeHex();
+        QTest::newRow("read") << Kind::Ch1 << "01 03 00 28 00 01" << "01 03 02 00 FA" << "CH1" << "25" << "";
+        QTest::newRow("reset, the echo after the adapter's") << Kind::CommReset << reset << reset << "CH1" << " "
+                                                              << "复位成功";
+        QTest::newRow("refusal") << Kind::Ch1 << "01 03 00 28 00 01" << "01 83 02" << "CH1" << " " << "";
+    }
+
+    void anAdapterEchoOfTheRequestIsTakenOff()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        w->Find<QLineEdit>("CH1")->setText(" ");
+        w->window->PendingRequest = kind;
+        QVERIFY(w->window->SendCommand(request));
+        Module1::Bytes received = Frame(request);
+        const Module1::Bytes answer = Frame(reply);
+        received.insert(received.end(), answer.begin(), answer.end());
+        QVERIFY(w->Receive(received));
+        QCOMPARE(w->Shown(control), shown);
+        QCOMPARE(w->messages.size(), message.isEmpty() ? std::size_t{0} : std::size_t{1});
+        if (!message.isEmpty())
+            QCOMPARE(w->messages[0].text, message);
+        const QString logged = QString::fromStdString(Module1::BytesToHexText(received));
+        QVERIFY(w->Monitor().contains("接收: \n" + logged));
+    }
+
+    void theModulesEchoOfAWriteIsNotTakenForTheAdapters()
+    {
+        const QString reset = "01 06 01 09 " + ResetCodeHex();
+        w->window->PendingRequest = Kind::CommReset;
+        QVERIFY(w->window->SendCommand(reset));
+        QVERIFY(w->Receive(Frame(reset)));
+        QCOMPARE(w->messages.size(), std::size_t{1});
+        QCOMPARE(w->messages[0].text, QString("复位成功"));
+    }
+
+    void aBadFrameBehindTheEchoLeavesNoTrace()
+    {
+        w->window->PendingRequest = Kind::Ch1;
+        QVERIFY(w->window->SendCommand("01 03 00 28 00 01"));
+        const QString before = w->Monitor();
+        Module1::Bytes received = Frame("01 03 00 28 00 01");
+        Module1::Bytes answer = Frame("01 03 02 00 FA");
+        answer.back() ^= 0xFF;
+        received.insert(received.end(), answer.begin(), answer.end());
+        QVERIFY(w->Receive(received));
+        QCOMPARE(w->Monitor(), before);
+    }
+
     void theRateListTurns43000To9600WhenChosenByTheUser()
     {
         QComboBox* bt = w->List("bt");
