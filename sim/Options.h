@@ -2,6 +2,7 @@
 
 #include "sim/LineFaults.h"
 #include "sim/Module.h"
+#include "sim/TcpServer.h"
 
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ struct Options {
     ModuleSetup module;
     FaultOptions faults;
     bool bus = false;
+    std::optional<std::uint16_t> tcpPort;  // served as a device server on loopback, not a pty
+    TcpOptions tcp;
     std::string linkPath;
     bool pacing = true;
     bool quiet = false;
