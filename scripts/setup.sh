@@ -12,6 +12,7 @@ packages=(
     fonts-wqy-zenhei
     xvfb xauth imagemagick x11-utils
     strace jq
+    mbpoll
 )
 
 # The tests check that numbers typed with a decimal point read the same under a locale
