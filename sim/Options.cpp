@@ -58,6 +58,22 @@ std::optional<BlockRefusal> BlockRefusalOf(std::string_view text)
     return std::nullopt;
 }
 
+// Where an option that takes milliseconds keeps them; nothing for any other option.
+std::chrono::milliseconds* DelayOf(Options& options, std::string_view name)
+{
+    if (name == "--latency")
+        return &options.faults.latency;
+    if (name == "--boot")
+        return &options.faults.boot;
+    if (name == "--bus-pause")
+        return &options.busPause;
+    if (name == "--pack-ms")
+        return &options.tcp.packing;
+    if (name == "--tcp-latency")
+        return &options.tcp.latency;
+    return nullptr;
+}
+
 // Applies one option that takes a value; false when the value is not one the option takes.
 bool ApplyValue(Options& options, std::string_view name, std::string_view value)
 {
@@ -110,12 +126,21 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
         if (!seed)
             return false;
         options.faults.seed = *seed;
-    } else if (name == "--latency" || name == "--boot" || name == "--bus-pause") {
+    } else if (std::chrono::milliseconds* delay = DelayOf(options, name)) {
         const auto ms = WholeNumber<int>(value);
         if (!ms || *ms < 0 || *ms > MostDelayMs)
             return false;
-        (name == "--boot" ? options.faults.boot : name == "--latency" ? options.faults.latency : options.busPause) =
-            std::chrono::milliseconds(*ms);
+        *delay = std::chrono::milliseconds(*ms);
+    } else if (name == "--tcp") {
+        const auto port = WholeNumber<std::uint16_t>(value);
+        if (!port)
+            return false;
+        options.tcpPort = *port;
+    } else if (name == "--drop-after") {
+        const auto count = WholeNumber<unsigned>(value);
+        if (!count || *count == 0)
+            return false;
+        options.tcp.dropAfter = *count;
     } else if (name == "--input") {
         const auto input = FixedInput(value);
         if (!input)
@@ -131,7 +156,8 @@ bool TakesValue(std::string_view name)
 {
     return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
            || name == "--input" || name == "--no-blocks" || name == "--noise" || name == "--seed"
-           || name == "--latency" || name == "--boot" || name == "--bus-pause";
+           || name == "--latency" || name == "--boot" || name == "--bus-pause" || name == "--tcp"
+           || name == "--pack-ms" || name == "--tcp-latency" || name == "--drop-after";
 }
 
 // "300, 600, ..., 57600 or 115200"
@@ -165,6 +191,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             options.faults.clash = true;
         } else if (name == "--bus") {
             options.bus = true;
+        } else if (name == "--mbap") {
+            options.tcp.mbap = true;
         } else if (name == "--help") {
             options.help = true;
         } else if (!TakesValue(name)) {
@@ -175,6 +203,12 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             return {std::nullopt, "bad value for " + std::string(name) + ": " + std::string(args[i])};
         }
     }
+    const bool asksServer = options.tcp.mbap || options.tcp.packing.count() > 0 || options.tcp.latency.count() > 0
+                            || options.tcp.dropAfter > 0;
+    if (asksServer && !options.tcpPort)
+        return {std::nullopt, "--mbap, --pack-ms, --tcp-latency and --drop-after need --tcp"};
+    if (options.tcpPort && (options.bus || !options.linkPath.empty() || options.faults.echo))
+        return {std::nullopt, "--tcp serves a device server: it takes no --bus, --link or --echo"};
     return {options, {}};
 }
 
@@ -183,7 +217,8 @@ std::string Synopsis()
     return "Usage: vk35-sim [--address N] [--baud RATE] [--parity none|odd|even] [--stop 1|1.5|2]\n"
            "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-blocks 02|03|silent]\n"
            "                [--no-restart] [--no-pacing] [--quiet] [--echo] [--noise P [--seed N]]\n"
-           "                [--latency MS] [--clash] [--boot MS] [--bus [--bus-pause MS]]\n";
+           "                [--latency MS] [--clash] [--boot MS] [--bus [--bus-pause MS]]\n"
+           "                [--tcp PORT [--mbap] [--pack-ms N] [--tcp-latency MS] [--drop-after N]]\n";
 }
 
 std::string HelpText()
@@ -235,6 +270,20 @@ std::string HelpText()
              "                    silence between; for a listener. The faults apply to the replies.\n"
              "  --bus-pause MS    with --bus, the master rests MS milliseconds (0 to 10000) after\n"
              "                    each exchange, as one that polls now and then\n"
+             "\n"
+             "Behind a serial device server, on loopback, instead of a pseudo-terminal:\n"
+             "  --tcp PORT        serve one TCP client at a time on 127.0.0.1:PORT (0: any free\n"
+             "                    port); the first line of standard output is the URL to use,\n"
+             "                    rtuovertcp://127.0.0.1:PORT. The server's serial side keeps\n"
+             "                    the module's starting line settings: a module moved to others\n"
+             "                    is lost behind it. A second client is let go at once.\n"
+             "  --mbap            a Modbus TCP gateway (tcp://127.0.0.1:PORT): the unit id is the\n"
+             "                    station, unit 0 a broadcast nobody answers, a silent module\n"
+             "                    answered for with exception 0B after 100 ms\n"
+             "  --pack-ms N       send each reply in pieces N ms apart (0 to 10000): what the\n"
+             "                    serial side has brought in at each tick\n"
+             "  --tcp-latency MS  hold every reply back MS milliseconds more (0 to 10000)\n"
+             "  --drop-after N    close the connection after N requests\n"
              "\n"
              "At power-up every channel is 4~20mA with limits 0 and 1000 tenths (0.0 to 100.0),\n"
              "calibration 0 and its input enabled; the sensor type is PT100, the temperature\n"

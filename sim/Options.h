@@ -2,6 +2,7 @@
 
 #include "sim/LineFaults.h"
 #include "sim/Module.h"
+#include "sim/TcpServer.h"
 
 #include <chrono>
 #include <optional>
@@ -16,6 +17,8 @@ struct Options {
     FaultOptions faults;
     bool bus = false;
     std::chrono::milliseconds busPause{0};  // the polling master's rest after each exchange
+    std::optional<std::uint16_t> tcpPort;  // served as a device server on loopback, not a pty
+    TcpOptions tcp;
     std::string linkPath;
     bool pacing = true;
     bool quiet = false;

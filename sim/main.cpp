@@ -6,6 +6,7 @@
 #include "sim/PseudoTerminal.h"
 #include "sim/SteadyTime.h"
 #include "sim/StopSignals.h"
+#include "sim/TcpServer.h"
 
 #include <cstdio>
 #include <exception>
@@ -24,17 +25,26 @@ std::uint16_t RandomId()
 int Serve(Vk35Sim::Options options)
 {
     const Vk35Sim::StopSignals stop;
+    options.module.randomId = RandomId();
+    const Vk35Sim::SimTime powerUp = Vk35Sim::SteadyNow() + options.faults.boot;
+    Vk35Sim::Module module(options.module, powerUp);
+    Vk35Sim::LineFaults faults(options.faults, options.module, powerUp);
+    if (options.tcpPort) {
+        options.tcp.port = *options.tcpPort;
+        options.tcp.pacing = options.pacing;
+        options.tcp.log = !options.quiet;
+        Vk35Sim::TcpServer server(module, faults, stop, options.tcp);
+        std::printf("%s\n", server.Url().c_str());
+        std::fflush(stdout);
+        server.Run();
+        return 0;
+    }
     Vk35Sim::PseudoTerminal terminal(Vk35Sim::BaudRate(options.module.line));
     std::optional<Vk35Sim::DeviceLink> link;
     if (!options.linkPath.empty())
         link.emplace(options.linkPath, terminal.DevicePath());
     std::printf("%s\n", terminal.DevicePath().c_str());
     std::fflush(stdout);
-
-    options.module.randomId = RandomId();
-    const Vk35Sim::SimTime powerUp = Vk35Sim::SteadyNow() + options.faults.boot;
-    Vk35Sim::Module module(options.module, powerUp);
-    Vk35Sim::LineFaults faults(options.faults, options.module, powerUp);
     if (options.bus)
         Vk35Sim::BusPlayer(module, faults, terminal, stop, options.busPause, !options.quiet).Run();
     else

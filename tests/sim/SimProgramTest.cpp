@@ -220,6 +220,9 @@ TEST(SimProgram, RefusesBadOptionsWithUsageAndExitCodeTwo)
         {"--parity", "mark"},    {"--stop", "3"},           {"--input", "CH9=0.5"},
         {"--input", "CH1=1.5"},  {"--input", "CH1"},        {"--bogus"},
         {"--link"},
+        {"--tcp", "65536"},      {"--mbap"},                {"--pack-ms", "20"},
+        {"--drop-after", "3"},   {"--tcp", "0", "--bus"},   {"--tcp", "0", "--echo"},
+        {"--tcp", "0", "--drop-after", "0"},
     };
     for (const auto& args : commandLines) {
         SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
