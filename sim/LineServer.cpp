@@ -1,5 +1,6 @@
 #include "sim/LineServer.h"
 
+#include "sim/FrameLog.h"
 #include "sim/SteadyTime.h"
 
 #include <poll.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 namespace Vk35Sim {
@@ -148,10 +148,8 @@ void LineServer::Send(const Module1::Bytes& reply, const LineSettings& line, Clo
 
 void LineServer::Log(const char* direction, const Module1::Bytes& frame, const char* note) const
 {
-    if (!m_options.log)
-        return;
-    const std::string hex = Module1::BytesToHexText(frame);
-    std::fprintf(stderr, "%s %s%s%s\n", direction, hex.c_str(), *note && !hex.empty() ? " " : "", note);
+    if (m_options.log)
+        LogFrame(direction, frame, note);
 }
 
 }  // namespace Vk35Sim

@@ -1,5 +1,6 @@
 #include "sim/TcpServer.h"
 
+#include "sim/FrameLog.h"
 #include "sim/SteadyTime.h"
 
 #include <arpa/inet.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 namespace Vk35Sim {
@@ -234,10 +234,8 @@ void TcpServer::Send(const Module1::Bytes& bytes, Clock::time_point firstByteOnW
 
 void TcpServer::Log(const char* direction, const Module1::Bytes& frame, const char* note) const
 {
-    if (!m_options.log)
-        return;
-    const std::string hex = Module1::BytesToHexText(frame);
-    std::fprintf(stderr, "%s %s%s%s\n", direction, hex.c_str(), *note && !hex.empty() ? " " : "", note);
+    if (m_options.log)
+        LogFrame(direction, frame, note);
 }
 
 }  // namespace Vk35Sim

@@ -24,16 +24,6 @@ namespace {
 
 using namespace CtlProcess;
 
-QJsonObject WithChannel(QJsonObject config, int channel, const QString& key, const QJsonValue& value)
-{
-    QJsonArray channels = config["channels"].toArray();
-    QJsonObject one = channels[channel].toObject();
-    one[key] = value;
-    channels[channel] = one;
-    config["channels"] = channels;
-    return config;
-}
-
 // Waits until the process has written `text` on its error stream, gathering it in `err`.
 bool WaitForError(QProcess& process, QString& err, const QString& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -54,6 +55,17 @@ inline void MapPort(int port, const QString& device)
 {
     QSettings settings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool"));
     settings.setValue(QStringLiteral("Ports/COM%1").arg(port), device);
+}
+
+// A saved configuration with one channel's field set.
+inline QJsonObject WithChannel(QJsonObject config, int channel, const QString& key, const QJsonValue& value)
+{
+    QJsonArray channels = config["channels"].toArray();
+    QJsonObject one = channels[channel].toObject();
+    one[key] = value;
+    channels[channel] = one;
+    config["channels"] = channels;
+    return config;
 }
 
 inline Finished Wait(QProcess& process)

@@ -30,17 +30,6 @@ constexpr int BaudRegister = 0x1F;
 constexpr int IdRegister = 0x21;
 constexpr int ParityRegister = 0x23;
 
-// A configuration with one channel's field set.
-QJsonObject WithChannel(QJsonObject config, int channel, const QString& key, const QJsonValue& value)
-{
-    QJsonArray channels = config["channels"].toArray();
-    QJsonObject one = channels[channel].toObject();
-    one[key] = value;
-    channels[channel] = one;
-    config["channels"] = channels;
-    return config;
-}
-
 QJsonObject WithoutTime(QJsonObject config)
 {
     config.remove("saved");

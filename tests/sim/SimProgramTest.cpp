@@ -1,4 +1,5 @@
 #include "protocol/GuardCodes.h"
+#include "tests/sim/SimFrames.h"
 #include "tests/sim/TestLine.h"
 #include "tests/support/ResidentSize.h"
 #include "tests/support/SimProcess.h"
@@ -17,28 +18,7 @@ namespace {
 
 using Module1::Bytes;
 using namespace std::chrono_literals;
-
-// Limits far beyond any reply's wire time, so a slow machine never fails a test.
-constexpr auto ReplyLimit = 5s;
-// How long a module that stays silent is listened to.
-constexpr auto SilenceSpell = 400ms;
-
-Bytes Frame(const std::string& text)
-{
-    return Module1::AppendCrc(Module1::HexTextToBytes(text).value());
-}
-
-std::string Hex(const Bytes& bytes)
-{
-    return Module1::BytesToHexText(bytes);
-}
-
-std::string HexWord(std::uint16_t word)
-{
-    char text[6];
-    std::snprintf(text, sizeof text, "%02X %02X", word >> 8, word & 0xFF);
-    return text;
-}
+using namespace SimFrames;
 
 // Sends a request and returns what came back within the reply limit.
 std::string Exchange(TestLine& line, const std::string& request, std::size_t replySize)

@@ -3,6 +3,7 @@
 
 #include "codec/Module1.h"
 #include "protocol/GuardCodes.h"
+#include "tests/sim/SimFrames.h"
 #include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,11 @@ namespace {
 
 using Module1::Bytes;
 using namespace std::chrono_literals;
-
-// Limits far beyond any reply's time, so a slow machine never fails a test.
-constexpr auto ReplyLimit = 5s;
-// How long a server that answers nothing is listened to.
-constexpr auto SilenceSpell = 400ms;
-
-Bytes Frame(const std::string& text)
-{
-    return Module1::AppendCrc(Module1::HexTextToBytes(text).value());
-}
+using namespace SimFrames;
 
 Bytes Plain(const std::string& text)
 {
     return Module1::HexTextToBytes(text).value();
-}
-
-std::string Hex(const Bytes& bytes)
-{
-    return Module1::BytesToHexText(bytes);
 }
 
 // A client of the simulated server: the test's end of the TCP link.
@@ -232,9 +219,7 @@ TEST(SimTcp, AModuleMovedToAnotherRateIsLostBehindTheServer)
     Client client(sim.DevicePath());
     client.Send(Frame("01 06 00 1F 00 06"));
     EXPECT_EQ(Hex(client.Receive(8, ReplyLimit)), Hex(Frame("01 06 00 1F 00 06")));
-    char restart[32];
-    std::snprintf(restart, sizeof restart, "01 06 00 25 %02X %02X", GuardCodes::RestartCode >> 8,
-                  GuardCodes::RestartCode & 0xFF);
+    const std::string restart = "01 06 00 25 " + HexWord(GuardCodes::RestartCode);
     client.Send(Frame(restart));
     EXPECT_EQ(Hex(client.Receive(8, ReplyLimit)), Hex(Frame(restart)));
 
