@@ -13,7 +13,7 @@
 // benchmarks.
 namespace RecordFixture {
 
-struct Spec {
+struct ModuleRun {
     int id = 4711;
     QString time = QStringLiteral("2026-12-14T01:00:00.000Z");
     int station = 11;
@@ -27,14 +27,14 @@ struct Spec {
     QJsonArray problems;
 };
 
-inline Spec Module(int id, const QString& time, int station, const QString& result)
+inline ModuleRun Module(int id, const QString& time, int station, const QString& result)
 {
-    Spec spec;
-    spec.id = id;
-    spec.time = time;
-    spec.station = station;
-    spec.result = result;
-    return spec;
+    ModuleRun run;
+    run.id = id;
+    run.time = time;
+    run.station = station;
+    run.result = result;
+    return run;
 }
 
 // A value near 50.0 that wanders by a few tenths, the same for the same sample.
@@ -43,30 +43,30 @@ inline double Sample(int channel, int i)
     return std::round((50.0 + channel + 0.3 * std::sin(i * 0.7 + channel)) * 10) / 10;
 }
 
-inline QJsonObject Record(const Spec& spec)
+inline QJsonObject Record(const ModuleRun& run)
 {
     QJsonArray configChannels;
     QJsonArray channels;
     QJsonArray failed;
     for (int ch = 1; ch <= 8; ++ch) {
-        const bool enabled = ch != spec.disabledChannel;
+        const bool enabled = ch != run.disabledChannel;
         configChannels.append(QJsonObject{{"channel", ch},
                                           {"analog_type", "4~20mA"},
                                           {"enable", enabled ? "开启" : "关闭"},
                                           {"upper_limit_tenths", 1000},
                                           {"lower_limit_tenths", 0},
                                           {"calibration_tenths", -5}});
-        const bool failing = spec.result == QStringLiteral("FAIL") && ch == 3;
+        const bool failing = run.result == QStringLiteral("FAIL") && ch == 3;
         QJsonObject channel{{"channel", ch},
-                            {"verdict", !enabled || !spec.configRead ? "DISABLED" : failing ? "FAIL" : "PASS"}};
+                            {"verdict", !enabled || !run.configRead ? "DISABLED" : failing ? "FAIL" : "PASS"}};
         QJsonArray samples;
-        if (spec.configRead) {
+        if (run.configRead) {
             channel["enabled"] = enabled;
             channel["lower"] = 0;
             channel["upper"] = 100;
-            for (int i = 0; enabled && i < spec.samples; ++i)
+            for (int i = 0; enabled && i < run.samples; ++i)
                 samples.append(failing && i == 2 ? QJsonValue("开路")
-                               : i == spec.spikeAt ? QJsonValue(95.0)
+                               : i == run.spikeAt ? QJsonValue(95.0)
                                                    : QJsonValue(Sample(ch, i)));
         }
         if (failing)
@@ -77,9 +77,9 @@ inline QJsonObject Record(const Spec& spec)
         channels.append(channel);
     }
     const QJsonObject after{{"format", "vk35ctl configuration 1"},
-                            {"id", spec.id},
-                            {"saved", spec.time},
-                            {"station", spec.station},
+                            {"id", run.id},
+                            {"saved", run.time},
+                            {"station", run.station},
                             {"baud", 19200},
                             {"stop_bits", "1.0"},
                             {"parity", "NONE"},
@@ -87,35 +87,35 @@ inline QJsonObject Record(const Spec& spec)
                             {"channels", configChannels}};
     return QJsonObject{
         {"format", "vk35ctl commissioning record 1"},
-        {"id", spec.id},
-        {"time", spec.time},
-        {"operator", spec.operatorName},
+        {"id", run.id},
+        {"time", run.time},
+        {"operator", run.operatorName},
         {"port", "COM1"},
         {"device", "/dev/pts/9"},
         {"line_before", "9600 8 N 1"},
         {"station_before", 1},
         {"line", "19200 8 N 1"},
-        {"station", spec.station},
+        {"station", run.station},
         {"before", QJsonValue::Null},
-        {"after", spec.configRead ? QJsonValue(after) : QJsonValue::Null},
-        {"written", spec.written},
-        {"problems", spec.problems},
-        {"samples_asked", spec.samples},
+        {"after", run.configRead ? QJsonValue(after) : QJsonValue::Null},
+        {"written", run.written},
+        {"problems", run.problems},
+        {"samples_asked", run.samples},
         {"channels", channels},
         {"failed_channels", failed},
-        {"result", spec.result},
+        {"result", run.result},
     };
 }
 
 // The record as DIR/vk35-ID-TIME.json; the file's path, or nothing when it could not be written.
-inline QString Write(const QString& dir, const Spec& spec)
+inline QString Write(const QString& dir, const ModuleRun& run)
 {
-    QString time = spec.time;
+    QString time = run.time;
     time.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
     const QString path =
-        QDir(dir).filePath(QStringLiteral("vk35-%1-%2.json").arg(spec.id, 5, 10, QLatin1Char('0')).arg(time));
+        QDir(dir).filePath(QStringLiteral("vk35-%1-%2.json").arg(run.id, 5, 10, QLatin1Char('0')).arg(time));
     QFile file(path);
-    const QByteArray bytes = QJsonDocument(Record(spec)).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = QJsonDocument(Record(run)).toJson(QJsonDocument::Compact);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
     return path;

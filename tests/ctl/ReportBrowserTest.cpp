@@ -156,22 +156,22 @@ private slots:
         records = files.filePath(QStringLiteral("records"));
         QVERIFY(QDir().mkpath(records));
         using RecordFixture::Module;
-        using RecordFixture::Spec;
-        Spec stopped = Module(400, "2026-12-14T05:00:00.000Z", 13, "STOPPED");
+        using RecordFixture::ModuleRun;
+        ModuleRun stopped = Module(400, "2026-12-14T05:00:00.000Z", 13, "STOPPED");
         stopped.written = QJsonArray{"CH1 upper_limit_tenths: 1000 -> 1250", "CH2 enable: 关闭 -> 开启"};
-        Spec unread = Module(500, "2026-12-14T06:00:00.000Z", 14, "FAIL");
+        ModuleRun unread = Module(500, "2026-12-14T06:00:00.000Z", 14, "FAIL");
         unread.configRead = false;
         unread.problems = QJsonArray{"the configuration could not be read back"};
-        Spec longRun = Module(600, "2026-12-14T07:00:00.000Z", 15, "PASS");
+        ModuleRun longRun = Module(600, "2026-12-14T07:00:00.000Z", 15, "PASS");
         longRun.samples = 5000;
         longRun.spikeAt = 2500;
-        Spec hostile = Module(700, "2026-12-14T08:00:00.000Z", 16, "PASS");
+        ModuleRun hostile = Module(700, "2026-12-14T08:00:00.000Z", 16, "PASS");
         hostile.operatorName = QStringLiteral("<script>alert(1)</script><img src=\"http://192.0.2.1/x.png\"/>");
-        for (const Spec& spec : {Module(100, "2026-12-14T01:00:00.000Z", 11, "PASS"),
+        for (const ModuleRun& run : {Module(100, "2026-12-14T01:00:00.000Z", 11, "PASS"),
                                  Module(200, "2026-12-14T02:00:00.000Z", 11, "PASS"),
                                  Module(300, "2026-12-14T03:00:00.000Z", 12, "FAIL"),
                                  Module(300, "2026-12-14T04:00:00.000Z", 12, "PASS"), stopped, unread, longRun, hostile})
-            QVERIFY(!RecordFixture::Write(records, spec).isEmpty());
+            QVERIFY(!RecordFixture::Write(records, run).isEmpty());
         QFile broken(QDir(records).filePath(QStringLiteral("broken.json")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("{\"format\": \"vk35ctl commissioning record 1\", \"operator\": \"\xc0\xaf\"}");

@@ -20,18 +20,18 @@ int main(int argc, char** argv)
     const int samples = argc == 4 ? std::atoi(argv[3]) : 10;
     const QDateTime start(QDate(2026, 12, 14), QTime(1, 0), Qt::UTC);
     for (int i = 0; i < count; ++i) {
-        RecordFixture::Spec spec;
+        RecordFixture::ModuleRun run;
         const bool again = i % 20 == 19;
-        spec.id = again ? 1000 + i - 19 : 1000 + i;
-        spec.time = start.addSecs(90LL * i).toString(Qt::ISODateWithMs);
-        spec.station = 1 + (again ? i - 19 : i) % 247;
-        spec.result = i % 50 == 14 ? "STOPPED" : i % 10 == 9 ? "FAIL" : "PASS";
-        if (spec.result == QStringLiteral("STOPPED"))
-            spec.written = QJsonArray{"CH1 upper_limit_tenths: 1000 -> 1250", "CH1 enable: 关闭 -> 开启"};
-        spec.operatorName = i % 2 ? QStringLiteral("李工") : QStringLiteral("王工");
-        spec.samples = samples;
-        spec.spikeAt = samples > 100 ? samples / 3 : -1;
-        if (RecordFixture::Write(dir, spec).isEmpty()) {
+        run.id = again ? 1000 + i - 19 : 1000 + i;
+        run.time = start.addSecs(90LL * i).toString(Qt::ISODateWithMs);
+        run.station = 1 + (again ? i - 19 : i) % 247;
+        run.result = i % 50 == 14 ? "STOPPED" : i % 10 == 9 ? "FAIL" : "PASS";
+        if (run.result == QStringLiteral("STOPPED"))
+            run.written = QJsonArray{"CH1 upper_limit_tenths: 1000 -> 1250", "CH1 enable: 关闭 -> 开启"};
+        run.operatorName = i % 2 ? QStringLiteral("李工") : QStringLiteral("王工");
+        run.samples = samples;
+        run.spikeAt = samples > 100 ? samples / 3 : -1;
+        if (RecordFixture::Write(dir, run).isEmpty()) {
             std::fprintf(stderr, "report_records: cannot write into %s\n", argv[1]);
             return 1;
         }

@@ -91,14 +91,14 @@ TEST(ReportSummary, EachStationHasTheModuleOfItsLastPassAndConflictsShow)
     using RecordFixture::Module;
     // 100 and 200 both passed at station 11 and were not moved since: both answer there.
     // 300 failed at 12, then passed there. 400 passed at 13 and later failed at 14.
-    for (const RecordFixture::Spec& spec : {Module(100, "2026-12-14T01:00:00.000Z", 11, "PASS"),
+    for (const RecordFixture::ModuleRun& run : {Module(100, "2026-12-14T01:00:00.000Z", 11, "PASS"),
                              Module(200, "2026-12-14T02:00:00.000Z", 11, "PASS"),
                              Module(300, "2026-12-14T03:00:00.000Z", 12, "FAIL"),
                              Module(300, "2026-12-14T04:00:00.000Z", 12, "PASS"),
                              Module(400, "2026-12-14T05:00:00.000Z", 13, "PASS"),
                              Module(400, "2026-12-14T06:00:00.000Z", 14, "FAIL"),
                              Module(500, "2026-12-14T07:00:00.000Z", 15, "STOPPED")})
-        ASSERT_FALSE(RecordFixture::Write(dir.path(), spec).isEmpty());
+        ASSERT_FALSE(RecordFixture::Write(dir.path(), run).isEmpty());
     const RecordIndex index = IndexRecords(dir.path());
     ASSERT_EQ(index.records.size(), 7u);
     const std::vector<ModuleHistory> modules = ModulesOf(index);
@@ -206,11 +206,11 @@ TEST(ReportPage, EveryTextFromARecordIsEscaped)
 {
     QTemporaryDir dir;
     const QString hostile = QStringLiteral("<script>alert('x')</script> & \"李工\"");
-    RecordFixture::Spec spec;
-    spec.operatorName = hostile;
-    spec.problems = QJsonArray{"a <b> problem"};
-    spec.written = QJsonArray{"CH1 <i>upper_limit_tenths</i>: 1 -> 2"};
-    ASSERT_FALSE(RecordFixture::Write(dir.path(), spec).isEmpty());
+    RecordFixture::ModuleRun run;
+    run.operatorName = hostile;
+    run.problems = QJsonArray{"a <b> problem"};
+    run.written = QJsonArray{"CH1 <i>upper_limit_tenths</i>: 1 -> 2"};
+    ASSERT_FALSE(RecordFixture::Write(dir.path(), run).isEmpty());
     const QString html = QString::fromUtf8(Page(IndexRecords(dir.path())));
     EXPECT_FALSE(html.contains("<script"));
     EXPECT_FALSE(html.contains("<b>"));
