@@ -1,5 +1,6 @@
 #include "ctl/CsvFile.h"
 
+#include "ctl/RegularFile.h"
 #include "ctl/Table.h"
 
 #include <QFile>
@@ -64,15 +65,8 @@ std::string CsvAppendFile::Write(const QByteArray& bytes, Durability durability)
 {
     if (m_fd < 0)
         return "cannot append to " + m_path.toStdString() + ": it is not open";
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(m_fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return Failed("append to", m_path, wrote < 0 ? errno : ENOSPC);
-        done += wrote;
-    }
+    if (!WriteAll(m_fd, bytes))
+        return Failed("append to", m_path, errno);
     if (durability == Durability::Synced && ::fsync(m_fd) != 0)
         return Failed("append to", m_path, errno);
     return {};

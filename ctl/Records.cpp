@@ -86,20 +86,6 @@ std::string Errno(const char* what, const QString& path)
     return std::string("cannot ") + what + " " + path.toStdString() + ": " + std::strerror(errno);
 }
 
-bool WriteAll(int fd, const QByteArray& data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t wrote = ::write(fd, data.constData() + done, static_cast<std::size_t>(data.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += wrote;
-    }
-    return true;
-}
-
 // Makes the rename of a file in it last through a power cut.
 void SyncFolder(const QString& dir)
 {

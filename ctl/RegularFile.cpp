@@ -1,6 +1,6 @@
 #include "ctl/RegularFile.h"
 
-#include <QSaveFile>
+#include "ctl/WholeFileWriter.h"
 
 #include <cerrno>
 #include <cstring>
@@ -71,24 +71,29 @@ std::string WritableTargetProblem(const std::string& path)
     return {};
 }
 
+bool WriteAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t wrote = ::write(fd, data.constData() + done, static_cast<std::size_t>(data.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote == 0)
+            errno = ENOSPC;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
 std::string WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
-    if (std::string problem = WritableTargetProblem(path.toStdString()); !problem.empty())
-        return problem;
-    // Unbuffered, so a full disk fails the write itself: a buffered QSaveFile loses the
-    // failed flush and commits an empty file over the old one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();
-    if (file.write(bytes) != bytes.size()) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        return "cannot write " + path.toStdString() + ": " + why + "; the file is as it was";
-    }
-    if (!file.commit())
-        return "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()
-               + "; the file is as it was";
-    return {};
+    WholeFileWriter file(path);
+    if (std::string why = file.Open(); !why.empty())
+        return why;
+    file.Append(bytes);
+    return file.Commit();
 }
 
 }  // namespace Vk35Ctl

@@ -24,6 +24,10 @@ FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::strin
 // be written.
 std::string WritableTargetProblem(const std::string& path);
 
+// Writes the whole of `data` to `fd`, again after an interruption; false when it could not,
+// with errno saying why (ENOSPC for a device that takes no more).
+bool WriteAll(int fd, const QByteArray& data);
+
 // Makes `bytes` the whole of the regular file `path`, new or replaced, or leaves the file as it
 // was: empty when written, else why not.
 std::string WriteWholeFile(const QString& path, const QByteArray& bytes);
