@@ -1,8 +1,8 @@
-#include "ctl/CommandLine.h"
-#include "ctl/Commands.h"
-#include "ctl/ExitCodes.h"
-#include "ctl/LibModbusMaster.h"
-#include "ctl/PortDevice.h"
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Commands.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/line/LibModbusMaster.h"
+#include "ctl/commands/PortDevice.h"
 #include "serial/AppSettings.h"
 
 #include <QCoreApplication>

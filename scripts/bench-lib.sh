@@ -10,7 +10,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target line_figures "$@" >/dev/null
 ctl="$build/ctl/vk35ctl"
 sim="$build/sim/vk35-sim"
-figures="$build/tests/ctl/line_figures"
+figures="$build/tests/ctl/line/line_figures"
 
 work="$(mktemp -d)"
 pids=()

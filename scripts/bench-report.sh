@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 . "$root/scripts/bench-lib.sh" vk35ctl report_records
-records="$build/tests/ctl/report_records"
+records="$build/tests/ctl/files/report_records"
 
 row() {
     local count=$1 samples=$2 dir="$work/records-$1-$2"

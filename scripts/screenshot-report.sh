@@ -16,7 +16,7 @@ cmake --build "$build" --target vk35ctl report_records >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/records" "$work/profile"
-"$build/tests/ctl/report_records" "$work/records" 21 200
+"$build/tests/ctl/files/report_records" "$work/records" 21 200
 "$build/ctl/vk35ctl" report "$work/records"
 
 net=-n

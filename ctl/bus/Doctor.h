@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ctl/line/ModbusMaster.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vk35Ctl {
+
+class RawLine;
+
+struct DoctorPlan {
+    std::string device;
+    Line line;
+    std::uint8_t station = 1;
+    int reads = 50;
+    std::chrono::milliseconds replyMargin = DefaultTimeoutMargin;
+    bool force = false;  // probe even a line that another master or a flood holds
+};
+
+// Frames on the line that doctor did not cause, heard while it listened before the reads.
+struct Traffic {
+    int frames = 0;
+    int requests = 0;        // of them, Modbus requests: another master's
+    double listenedMs = 0;
+    double quietMs = 0;      // the silence that makes the line doctor's to use
+    bool quiet = true;       // that silence came while it listened
+    double FramesPerSecond() const { return listenedMs > 0 ? frames * 1000.0 / listenedMs : 0; }
+};
+
+// The health series: what came back to each of its reads.
+struct HealthTally {
+    int probes = 0;
+    int replies = 0;
+    int silences = 0;
+    int leadingSilences = 0;  // before the first reply: a module that came up during the series
+    int echoes = 0;
+    int wrongCrc = 0;
+    int exceptions = 0;
+    int garbled = 0;   // too long, too short, or a reply with bytes behind it
+    int doubles = 0;   // a second frame with a right CRC answering the same read
+    int overlaps = 0;  // two replies to the same read, one over the other
+    int foreign = 0;   // frames with a right CRC that answer nothing doctor asked
+    std::vector<double> responseMs{};  // from the request sent to the reply's last byte
+    double wireMs = 0;               // the request, the silence and the reply on the wire
+    double seriesMs = 0;             // the whole series
+};
+
+struct ResponseTimes {
+    double min = 0;
+    double median = 0;
+    double p99 = 0;
+    double max = 0;
+};
+
+// Nothing when no reply came.
+std::optional<ResponseTimes> Summarize(std::vector<double> responseMs);
+
+// A channel the module reports a fault on, in its words.
+struct ChannelFault {
+    int channel;          // 0 to 7
+    std::string state;    // "开路", "超限", "短路", or "错误" for a value it could not measure
+    std::string type;     // the channel's analog input type, as its list names it
+};
+
+struct DoctorReport {
+    Traffic traffic;
+    bool held = false;                      // another master uses the line: doctor sent nothing, or stopped
+    HealthTally health;
+    bool heardAnything = false;             // any byte at all, echoes included
+    std::optional<Line> answeredLine;       // where a search found the module, if it searched
+    std::optional<std::uint8_t> answeredStation;
+    bool searched = false;
+    std::vector<ChannelFault> channelFaults;
+    std::string portError;                  // the port failed; nothing else counts then
+};
+
+// Listens on an open port for a quiet line before anything is sent. Empty `failure` unless
+// the port failed.
+Traffic ListenFirst(RawLine& port, std::string& failure);
+
+// Listens first, then runs the probes on an open port, which it may re-open at other settings.
+DoctorReport Examine(RawLine& port, const DoctorPlan& plan);
+
+struct Finding {
+    std::string id;       // "echo", "clash", ...: for scripts
+    std::string finding;
+    std::string hint;
+};
+
+// The findings the report holds, the most likely cause first.
+std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan);
+
+// True when nothing answered at any settings.
+bool NothingAnswers(const DoctorReport& report);
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,261 @@
+#include "ctl/bus/Doctor.h"
+
+#include "ctl/bus/ProbeReplies.h"
+#include "ctl/line/RawLine.h"
+#include "protocol/AdConversions.h"
+#include "protocol/RegisterMap.h"
+#include "rtuline/LineTiming.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Vk35Ctl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace Reg = RegisterMap::Register;
+constexpr std::uint8_t AnyStation = 0;
+constexpr std::size_t MostHeard = 512;
+// A slow adapter or module may hold a reply back this long and still be heard, so that it
+// shows as slow rather than as silent.
+constexpr auto HealthReplyWait = 600ms;
+constexpr auto SearchReplyWait = 150ms;
+// Silent this many times at the start, the series stops: the settings are searched instead.
+constexpr int SilentStart = 3;
+constexpr int ChannelReadTries = 3;
+// The module's rates, the commonest first.
+constexpr std::array<unsigned, 12> SearchRates{9600, 19200, 115200, 38400, 57600, 4800,
+                                               2400, 1200,  56000,  43000, 600,   300};
+constexpr std::array<char, 3> Parities{'N', 'E', 'O'};
+
+Module1::Bytes ReadRequest(std::uint8_t station, std::uint16_t first, std::uint16_t count)
+{
+    return Module1::AppendCrc({station, RegisterMap::Function::ReadHolding, static_cast<std::uint8_t>(first >> 8),
+                               static_cast<std::uint8_t>(first & 0xFF), static_cast<std::uint8_t>(count >> 8),
+                               static_cast<std::uint8_t>(count & 0xFF)});
+}
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+struct Asked {
+    ProbeReply probe;
+    Clock::duration lastByteAfter{};
+    bool heardAnything = false;
+    bool failed = false;
+};
+
+// Sends requests on one line and hears everything that comes back, for as long as a second
+// answer could still start after the last byte: the module's turnaround, the least measured
+// on this line from a request's end to its reply's first byte, plus a frame gap.
+class Prober {
+public:
+    Prober(RawLine& port, std::chrono::milliseconds replyMargin) : m_port(port), m_replyMargin(replyMargin) {}
+
+    // The port was re-opened at other settings: what was measured no longer holds.
+    void NewLine() { m_turnaround.reset(); }
+
+    Asked Ask(const Module1::Bytes& request, Clock::duration replyWait)
+    {
+        Asked asked;
+        const Line& line = m_port.Settings();
+        const auto gap = std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(FramingOf(line)));
+        const auto wire = RtuLine::WireTime(FramingOf(line), static_cast<double>(request.size() + ReplyLength(request)));
+        const auto settle = m_turnaround.value_or(gap + m_replyMargin) + gap;
+        Module1::Bytes heard;
+        // When each piece came: the bytes heard before it, and the time since the request.
+        std::vector<std::pair<std::size_t, Clock::duration>> arrivals;
+        m_port.Discard();
+        if (!m_port.Send(request)) {
+            asked.failed = true;
+            return asked;
+        }
+        const auto sent = Clock::now();
+        auto deadline = sent + wire + replyWait;
+        while (heard.size() < MostHeard) {
+            const auto now = Clock::now();
+            if (now >= deadline)
+                break;
+            const std::size_t before = heard.size();
+            const RawLine::Wait wait = m_port.ReadSome(heard, MostHeard - heard.size(), deadline - now);
+            if (wait == RawLine::Wait::Failed) {
+                asked.failed = true;
+                return asked;
+            }
+            if (wait == RawLine::Wait::Bytes) {
+                const auto at = Clock::now();
+                asked.lastByteAfter = at - sent;
+                arrivals.emplace_back(before, asked.lastByteAfter);
+                deadline = at + settle;
+            }
+        }
+        asked.heardAnything = !heard.empty();
+        asked.probe = ClassifyProbe(request, heard);
+        if (asked.probe.shape == ProbeShape::Reply && asked.probe.foreignFrames == 0) {
+            // The reply's first byte is the first after any echo.
+            const std::size_t first = asked.probe.echoed ? request.size() : 0;
+            const auto piece = std::find_if(arrivals.rbegin(), arrivals.rend(),
+                                            [&](const auto& arrival) { return arrival.first <= first; });
+            m_turnaround = std::min(m_turnaround.value_or(piece->second), piece->second);
+        }
+        return asked;
+    }
+
+private:
+    RawLine& m_port;
+    std::chrono::milliseconds m_replyMargin;
+    std::optional<Clock::duration> m_turnaround;
+};
+
+void Tally(HealthTally& health, const Asked& asked)
+{
+    const ProbeReply& probe = asked.probe;
+    ++health.probes;
+    health.echoes += probe.echoed ? 1 : 0;
+    health.foreign += probe.foreignFrames;
+    switch (probe.shape) {
+    case ProbeShape::Silence:
+    case ProbeShape::EchoOnly:
+    case ProbeShape::Foreign:
+        ++health.silences;
+        health.leadingSilences += health.replies == 0 ? 1 : 0;
+        break;
+    case ProbeShape::Reply:
+        ++health.replies;
+        health.responseMs.push_back(Milliseconds(asked.lastByteAfter));
+        break;
+    case ProbeShape::Exception: ++health.exceptions; break;
+    case ProbeShape::WrongCrc: ++health.wrongCrc; break;
+    case ProbeShape::Double: ++health.doubles; break;
+    case ProbeShape::Overlap: ++health.overlaps; break;
+    case ProbeShape::Garbled: ++health.garbled; break;
+    }
+}
+
+void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
+{
+    const Module1::Bytes request = ReadRequest(plan.station, Reg::StationAddress, 1);
+    HealthTally& health = report.health;
+    health.wireMs = Milliseconds(RtuLine::WireTime(FramingOf(plan.line), static_cast<double>(request.size() + ReplyLength(request)))
+                                 + RtuLine::FrameGap(FramingOf(plan.line)));
+    const auto start = Clock::now();
+    for (int i = 0; i < plan.reads; ++i) {
+        const Asked asked = prober.Ask(request, HealthReplyWait);
+        if (asked.failed) {
+            report.portError = "the port failed during the health reads";
+            return;
+        }
+        report.heardAnything = report.heardAnything || asked.heardAnything;
+        Tally(health, asked);
+        health.seriesMs = Milliseconds(Clock::now() - start);
+        // Another master came while doctor read: its next request could collide with doctor's.
+        if (asked.probe.foreignFrames > 0 && !plan.force) {
+            report.held = true;
+            return;
+        }
+        if (health.silences == SilentStart && health.probes == SilentStart)
+            return;
+    }
+}
+
+// A read with a right reply, tried a few times; its registers, or nothing.
+std::optional<std::vector<std::uint16_t>> ReadBlock(Prober& prober, std::uint8_t station, std::uint16_t first,
+                                                     std::uint16_t count, Clock::duration replyWait, int tries)
+{
+    const Module1::Bytes request = ReadRequest(station, first, count);
+    for (int i = 0; i < tries; ++i) {
+        const ProbeReply probe = prober.Ask(request, replyWait).probe;
+        if (probe.shape != ProbeShape::Reply)
+            continue;
+        std::vector<std::uint16_t> words;
+        for (std::size_t k = 0; k < count; ++k)
+            words.push_back(static_cast<std::uint16_t>(probe.reply[3 + 2 * k] << 8 | probe.reply[4 + 2 * k]));
+        return words;
+    }
+    return std::nullopt;
+}
+
+// Where the module answers: station 0 at every rate and parity, the given line first. A reply
+// with a right CRC names the module's own station.
+void Search(RawLine& port, Prober& prober, const DoctorPlan& plan, DoctorReport& report)
+{
+    report.searched = true;
+    std::vector<Line> lines{plan.line};
+    for (const char parity : Parities)
+        for (const unsigned rate : SearchRates)
+            if (Line line{rate, plan.line.stopBits, parity}; rate != plan.line.baud || parity != plan.line.parity)
+                lines.push_back(line);
+    for (const Line& line : lines) {
+        if (!port.Open(plan.device, line, RawLine::Access::Talk).empty())
+            continue;
+        prober.NewLine();
+        if (const auto station = ReadBlock(prober, AnyStation, Reg::StationAddress, 1, SearchReplyWait, 1)) {
+            report.answeredLine = line;
+            report.answeredStation = static_cast<std::uint8_t>(station->front());
+            return;
+        }
+    }
+}
+
+std::string AnalogTypeName(std::uint16_t code)
+{
+    for (const auto& type : RegisterMap::AnalogTypes)
+        if (type.code == (code & 0xFF))
+            return std::string(type.name);
+    return {};
+}
+
+void ReadChannels(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
+{
+    const auto wait = HealthReplyWait;
+    const auto types = ReadBlock(prober, plan.station, Reg::AnalogType, RegisterMap::ChannelCount, wait, ChannelReadTries);
+    const auto nevra = ReadBlock(prober, plan.station, Reg::AdNevra, RegisterMap::ChannelCount, wait, ChannelReadTries);
+    const auto values =
+        ReadBlock(prober, plan.station, Reg::PhysicalValue, RegisterMap::ChannelCount, wait, ChannelReadTries);
+    if (!types || !nevra || !values)
+        return;
+    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch) {
+        std::int16_t position = -1;
+        RegisterMap::Analog_type_to_ListIndex(static_cast<std::uint8_t>((*types)[ch] & 0xFF), position);
+        const auto text = AdConversions::ValueText(AdConversions::Format::Nevra, (*nevra)[ch], position);
+        std::string state;
+        if (text && (*text == "开路" || *text == "超限" || *text == "短路"))
+            state = *text;
+        else if (static_cast<std::int16_t>((*values)[ch]) == RegisterMap::MeasurementError)
+            state = "错误";
+        if (!state.empty())
+            report.channelFaults.push_back({ch, state, AnalogTypeName((*types)[ch])});
+    }
+}
+
+}  // namespace
+
+DoctorReport Examine(RawLine& port, const DoctorPlan& plan)
+{
+    DoctorReport report;
+    report.traffic = ListenFirst(port, report.portError);
+    if (!report.portError.empty())
+        return report;
+    if (report.traffic.frames > 0 && !plan.force) {
+        report.held = true;
+        return report;
+    }
+    Prober prober(port, plan.replyMargin);
+    RunHealth(prober, plan, report);
+    if (!report.portError.empty() || report.held)
+        return report;
+    // Requests at other rates and parities would be noise on a line another master uses.
+    const bool shared = report.traffic.frames > 0 || report.health.foreign > 0;
+    if (report.health.replies > 0)
+        ReadChannels(prober, plan, report);
+    else if (!shared)
+        Search(port, prober, plan, report);
+    return report;
+}
+
+}  // namespace Vk35Ctl

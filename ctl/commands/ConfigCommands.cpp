@@ -1,0 +1,253 @@
+#include "ctl/commands/Commands.h"
+
+#include "ctl/module/ConfigFields.h"
+#include "ctl/files/ConfigFile.h"
+#include "ctl/module/ConfigTransfer.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/ModuleOpening.h"
+#include "ctl/commands/StopSignals.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+namespace Vk35Ctl {
+
+namespace {
+
+// A configuration from a module or a file, as a command line names it.
+struct Source {
+    std::optional<ModuleConfig> config;
+    int failure = ExitCode::Done;
+};
+
+// `times` whole reads that must agree: a configuration kept in a file is never one that a
+// single late or stray reply could have changed.
+Source ReadModule(const std::string& portText, const Invocation& run, Context& context, int times = 1)
+{
+    const auto module = OpenModule(portText, run, context);
+    if (!module)
+        return {std::nullopt, ExitCode::Communication};
+    BlockReader reader(module->link, run.Has("-v") ? &context.err : nullptr);
+    std::optional<ModuleConfig> config;
+    for (int read = 0; read < times; ++read) {
+        auto again = ReadConfig(reader);
+        if (!again) {
+            context.err << "vk35ctl: " << module->link.LastError() << "\n";
+            return {std::nullopt, ExitCode::Communication};
+        }
+        if (config && (again->id != config->id || !Differences(*config, *again).empty())) {
+            context.err << "vk35ctl: two whole reads of " << DescribeAddress(module->link.Address())
+                        << " disagree, so neither can be trusted; check the line with vk35ctl doctor\n";
+            return {std::nullopt, ExitCode::Communication};
+        }
+        config = std::move(again);
+    }
+    return {std::move(config), ExitCode::Done};
+}
+
+// The differences between what the module holds, read whole, and `wanted`; nothing when the
+// read failed (the error stream says why).
+std::optional<std::vector<Difference>> ReadBackDifferences(BlockReader& reader, const ModuleConfig& wanted,
+                                                           Context& context)
+{
+    const auto now = ReadConfig(reader);
+    if (!now) {
+        context.err << "vk35ctl: reading the whole configuration back: " << reader.Link().LastError() << "\n";
+        return std::nullopt;
+    }
+    return Differences(*now, wanted);
+}
+
+Source ReadFile(const std::string& path, Context& context)
+{
+    LoadedConfig loaded = LoadConfig(QString::fromStdString(path));
+    if (!loaded.config) {
+        context.err << "vk35ctl: " << loaded.error << "\n";
+        return {std::nullopt, ExitCode::Usage};
+    }
+    return {std::move(loaded.config), ExitCode::Done};
+}
+
+Source ReadSource(const std::string& operand, const Invocation& run, Context& context)
+{
+    return PortNumber(operand) ? ReadModule(operand, run, context) : ReadFile(operand, context);
+}
+
+// Two modules on two ports are read at the same time; what each has to say is held back
+// until both are done, so that it comes out in the order of the command line.
+std::pair<Source, Source> ReadTogether(const Invocation& run, Context& context)
+{
+    std::ostringstream firstErr;
+    std::ostringstream secondErr;
+    Context firstContext{context.newMaster, context.out, firstErr, context.retries};
+    Context secondContext{context.newMaster, context.out, secondErr, context.retries};
+    Source second;
+    std::thread reading([&] { second = ReadModule(run.operands[1], run, secondContext); });
+    Source first = ReadModule(run.operands[0], run, firstContext);
+    reading.join();
+    context.err << firstErr.str() << secondErr.str();
+    return {std::move(first), std::move(second)};
+}
+
+std::string Joined(const std::vector<std::string>& fields)
+{
+    std::string text;
+    for (const std::string& field : fields)
+        text += " " + field;
+    return text;
+}
+
+}  // namespace
+
+int RunSave(const Invocation& run, Context& context)
+{
+    constexpr int AgreeingReads = 2;
+    Source source = ReadModule(run.operands[0], run, context, AgreeingReads);
+    if (!source.config)
+        return source.failure;
+    source.config->savedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    const std::string path = run.Value("-o");
+    if (const std::string why = SaveConfig(*source.config, QString::fromStdString(path)); !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Usage;
+    }
+    const LoadedConfig saved = LoadConfig(QString::fromStdString(path));
+    if (!saved.config || saved.config->id != source.config->id || !Differences(*saved.config, *source.config).empty()) {
+        context.err << "vk35ctl: " << path << " does not read back as the configuration written to it"
+                    << (saved.error.empty() ? "" : ": " + saved.error) << "\n";
+        return ExitCode::Usage;
+    }
+    context.out << "saved the configuration of " << run.operands[0] << " (ID " << *source.config->id << ") to "
+                << path << "\n";
+    return ExitCode::Done;
+}
+
+int RunDiff(const Invocation& run, Context& context)
+{
+    const auto portA = PortNumber(run.operands[0]);
+    const auto portB = PortNumber(run.operands[1]);
+    Source a;
+    Source b;
+    if (portA && portB && *portA != *portB) {
+        std::tie(a, b) = ReadTogether(run, context);
+    } else {
+        a = ReadSource(run.operands[0], run, context);
+        if (a.config)
+            b = ReadSource(run.operands[1], run, context);
+    }
+    if (!a.config)
+        return a.failure;
+    if (!b.config)
+        return b.failure;
+    const std::vector<Difference> differences = Differences(*a.config, *b.config);
+    for (const Difference& difference : differences)
+        context.out << DifferenceText(difference) << "\n";
+    if (differences.empty()) {
+        context.out << "no differences\n";
+        return ExitCode::Done;
+    }
+    context.out << differences.size() << " registers differ\n";
+    return ExitCode::Differs;
+}
+
+int RunApply(const Invocation& run, Context& context)
+{
+    LoadedConfig loaded = LoadConfig(QString::fromStdString(run.operands[1]));
+    if (!loaded.config) {
+        context.err << "vk35ctl: " << loaded.error << "\n";
+        return ExitCode::Usage;
+    }
+    if (!loaded.refusals.empty()) {
+        for (const std::string& refusal : loaded.refusals)
+            context.err << "vk35ctl: refused " << refusal << "\n";
+        context.err << "vk35ctl: nothing written\n";
+        return ExitCode::Differs;
+    }
+    // From here a stop signal lets the register being written finish and be read back; one
+    // before the first write ends with nothing written.
+    if (!run.Has("--dry-run"))
+        CatchStopSignals();
+    const auto module = OpenModule(run.operands[0], run, context);
+    if (!module)
+        return ExitCode::Communication;
+    ModuleLink& link = module->link;
+    const auto progress = [&](const std::string& line) { context.out << line << std::endl; };
+    link.OnRetry(progress);
+    BlockReader reader(link, run.Has("-v") ? &context.err : nullptr);
+    const auto current = ReadConfig(reader);
+    if (!current) {
+        context.err << "vk35ctl: " << link.LastError() << "\n";
+        return ExitCode::Communication;
+    }
+    if (run.Has("--dry-run")) {
+        const std::vector<Difference> differences = Differences(*current, *loaded.config);
+        if (differences.empty()) {
+            const auto remaining = ReadBackDifferences(reader, *loaded.config, context);
+            if (!remaining)
+                return ExitCode::Communication;
+            if (!remaining->empty()) {
+                context.err << "vk35ctl: two whole reads of " << DescribeAddress(link.Address())
+                            << " disagree, so neither can be trusted; check the line with vk35ctl doctor\n";
+                return ExitCode::Communication;
+            }
+        }
+        for (const Difference& difference : differences)
+            context.out << "would change " << DifferenceText(difference) << "\n";
+        context.out << (differences.empty() ? "nothing to change" : "nothing written (dry run)") << "\n";
+        return ExitCode::Done;
+    }
+    ApplyReport report = ApplyConfig(link, *current, *loaded.config, progress, StopRequested);
+    if (!report.awaitingRestart.empty()) {
+        context.out << "written, but in effect only from the module's next restart:";
+        for (const std::string& field : report.awaitingRestart)
+            context.out << " " << field;
+        context.out << "; until then it runs at " << DescribeAddress(link.Address()) << "\n";
+    }
+    if (report.stopped) {
+        for (const std::string& field : report.notWritten)
+            context.out << "not written " << field << "\n";
+        if (report.changed.empty())
+            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+        else
+            context.err << "vk35ctl: stopped by a signal: " << report.changed.size() << " written and read back, "
+                        << report.notWritten.size() << " not written (listed above)\n";
+        return ExitStatusOf(report);
+    }
+    if (!report.silence.empty()) {
+        context.err << "vk35ctl: " << report.silence << "\n"
+                    << "vk35ctl: the module fell silent; written and read back before that: "
+                    << report.changed.size() << " (listed above)\n";
+        if (!report.notWritten.empty())
+            context.err << "vk35ctl: not written:" << Joined(report.notWritten) << "\n";
+        if (!report.unknown.empty())
+            context.err << "vk35ctl: unknown, since neither the echo nor a read-back came:" << Joined(report.unknown)
+                        << "; read the module again to see what it holds\n";
+        return ExitStatusOf(report);
+    }
+    // What is said comes from the module read whole now, never from the first read alone.
+    const auto remaining = ReadBackDifferences(reader, *loaded.config, context);
+    if (!remaining)
+        return ExitCode::Communication;
+    for (const Difference& difference : *remaining) {
+        const ConfigField& field = ConfigFields().at(difference.field);
+        const bool told = std::any_of(report.failed.begin(), report.failed.end(), [&](const std::string& failed) {
+            return failed.rfind(field.name + ":", 0) == 0;
+        });
+        if (told)
+            continue;
+        report.failed.push_back(field.name + ": reads back " + ValueText(field.shape, difference.from)
+                                + ", the file holds " + ValueText(field.shape, difference.to));
+        context.out << "FAILED " << report.failed.back() << "\n";
+    }
+    if (report.changed.empty() && report.failed.empty())
+        context.out << "nothing to change\n";
+    else
+        context.out << report.changed.size() << " changed, " << report.failed.size() << " did not take\n";
+    return ExitStatusOf(report);
+}
+
+}  // namespace Vk35Ctl

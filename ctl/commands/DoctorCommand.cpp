@@ -1,0 +1,122 @@
+#include "ctl/commands/Commands.h"
+
+#include "ctl/bus/Doctor.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/PortDevice.h"
+#include "ctl/line/RawLine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr int DefaultReads = 50;
+
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorReport& report,
+               const std::vector<Finding>& findings, std::ostream& out)
+{
+    const HealthTally& h = report.health;
+    const Traffic& t = report.traffic;
+    out << "vk35ctl doctor " << port << " (" << plan.device << ") at " << DescribeLine(plan.line) << ", station "
+        << int{plan.station} << "\n";
+    if (t.frames == 0)
+        out << "Before the reads: quiet for " << Fixed(t.quietMs) << " ms\n";
+    else
+        out << "Before the reads: " << t.frames << " frames in " << Fixed(t.listenedMs / 1000) << " s ("
+            << Fixed(t.FramesPerSecond()) << " a second), " << (t.quiet ? "with" : "never") << " a silence of "
+            << Fixed(t.quietMs) << " ms\n";
+    if (report.held && h.probes == 0) {
+        out << "Reads of 站地址设置: none sent (--force sends them)\n";
+    } else {
+        if (report.held)
+            out << "Reads of 站地址设置 stopped: another master came (--force reads on)\n";
+        out << "Reads of 站地址设置: " << h.probes << " sent, " << h.replies << " replies, " << h.silences
+        << " without reply, " << h.wrongCrc << " wrong CRC, " << h.exceptions << " exceptions, "
+        << h.garbled + h.doubles + h.overlaps << " garbled, " << h.echoes << " echoed\n";
+    }
+    if (const auto times = Summarize(h.responseMs))
+        out << "Reply time: min " << Fixed(times->min) << " ms, median " << Fixed(times->median) << " ms, 99th "
+            << Fixed(times->p99) << " ms, max " << Fixed(times->max) << " ms; wire time " << Fixed(h.wireMs)
+            << " ms (median " << Fixed(times->median / h.wireMs) << "x)\n";
+    if (findings.empty()) {
+        out << "No findings: the line is healthy.\n";
+        return;
+    }
+    out << "Findings, the most likely cause first:\n";
+    for (std::size_t i = 0; i < findings.size(); ++i)
+        out << i + 1 << ". " << findings[i].finding << "\n   -> " << findings[i].hint << "\n";
+}
+
+void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorReport& report,
+               const std::vector<Finding>& findings, std::ostream& out)
+{
+    const HealthTally& h = report.health;
+    const Traffic& t = report.traffic;
+    QJsonObject health{{"reads", h.probes},
+                       {"replies", h.replies},
+                       {"no_reply", h.silences},
+                       {"wrong_crc", h.wrongCrc},
+                       {"exceptions", h.exceptions},
+                       {"garbled", h.garbled + h.doubles + h.overlaps},
+                       {"second_replies", h.doubles + h.overlaps},
+                       {"foreign_frames", h.foreign},
+                       {"echoed", h.echoes},
+                       {"wire_ms", h.wireMs}};
+    const QJsonObject traffic{{"frames", t.frames},     {"requests", t.requests},
+                              {"listened_ms", t.listenedMs}, {"frames_per_s", t.FramesPerSecond()},
+                              {"quiet_ms", t.quietMs},  {"quiet", t.quiet}};
+    if (const auto times = Summarize(h.responseMs))
+        health["reply_ms"] = QJsonObject{
+            {"min", times->min}, {"median", times->median}, {"p99", times->p99}, {"max", times->max}};
+    QJsonArray list;
+    for (const Finding& finding : findings)
+        list.append(QJsonObject{{"id", Text(finding.id)}, {"finding", Text(finding.finding)}, {"hint", Text(finding.hint)}});
+    const QJsonObject json{{"port", Text(port)},
+                           {"device", Text(plan.device)},
+                           {"line", Text(DescribeLine(plan.line))},
+                           {"station", plan.station},
+                           {"before_reads", traffic},
+                           {"held_back", report.held},
+                           {"health", health},
+                           {"findings", list}};
+    out << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace
+
+int RunDoctor(const Invocation& run, Context& context)
+{
+    const auto port = OpenRawPort(run, RawLine::Access::Talk, context);
+    if (!port)
+        return ExitCode::Communication;
+    const int reads = run.Has("--reads") ? static_cast<int>(*WholeNumberOf(run.Value("--reads"))) : DefaultReads;
+    const DoctorPlan plan{port->device, run.line, run.station, reads, run.timeoutMargin, run.Has("--force")};
+    const DoctorReport report = Examine(port->line, plan);
+    const std::vector<Finding> findings = Findings(report, plan);
+    if (run.Has("--json"))
+        PrintJson(plan, run.operands[0], report, findings, context.out);
+    else
+        PrintText(plan, run.operands[0], report, findings, context.out);
+    if (NothingAnswers(report) || !report.portError.empty())
+        return ExitCode::Communication;
+    return findings.empty() ? ExitCode::Done : ExitCode::Differs;
+}
+
+}  // namespace Vk35Ctl

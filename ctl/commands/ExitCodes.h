@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ctl/module/ConfigTransfer.h"
+
+namespace Vk35Ctl::ExitCode {
+
+inline constexpr int Done = 0;
+inline constexpr int Differs = 1;  // a verification failed, a value was refused, or configurations differ
+inline constexpr int Usage = 2;
+inline constexpr int Communication = 3;
+inline constexpr int Stopped = 130;  // a stop signal came first, as a shell reports Ctrl-C
+
+}  // namespace Vk35Ctl::ExitCode
+
+namespace Vk35Ctl {
+
+// What an `apply` (or a `save`'s write-back) ends with: a silence before a stop, a stop before
+// a refusal.
+int ExitStatusOf(const ApplyReport& report);
+
+}  // namespace Vk35Ctl

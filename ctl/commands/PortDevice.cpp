@@ -1,0 +1,62 @@
+#include "ctl/commands/PortDevice.h"
+
+#include "serial/AppSettings.h"
+#include "serial/PortMap.h"
+
+namespace Vk35Ctl {
+
+std::optional<std::string> PortDevice(const std::string& portText, Context& context)
+{
+    const int port = PortNumber(portText).value_or(0);
+    const QString device = PortMap::Device(port);
+    if (device.isEmpty()) {
+        context.err << "vk35ctl: COM" << port << " names no device (vk35ctl ports lists those that do)\n";
+        return std::nullopt;
+    }
+    return device.toStdString();
+}
+
+bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
+{
+    const QMap<int, QString> refused = PortMap::RefusedPorts();
+    bool told = false;
+    for (const int port : ports) {
+        if (!refused.contains(port))
+            continue;
+        err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString() << ": "
+            << refused.value(port).toStdString() << "; COM" << port << " stays unused until the line is mended\n";
+        told = true;
+    }
+    return told;
+}
+
+std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context)
+{
+    auto lock = std::make_unique<PortLock>(device);
+    if (const std::string why = lock->Take(); !why.empty()) {
+        context.err << "vk35ctl: " << portText << " (" << device << ") " << why << "\n";
+        return nullptr;
+    }
+    return lock;
+}
+
+std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Access access, Context& context)
+{
+    const std::string& portText = run.operands[0];
+    const auto device = PortDevice(portText, context);
+    if (!device)
+        return nullptr;
+    auto port = std::make_unique<OpenedRawPort>();
+    port->device = *device;
+    port->lock = LockPort(portText, *device, context);
+    if (!port->lock)
+        return nullptr;
+    if (const std::string why = port->line.Open(*device, run.line, access); !why.empty()) {
+        context.err << "vk35ctl: cannot open " << portText << " (" << *device << ") at " << DescribeLine(run.line)
+                    << ": " << why << "\n";
+        return nullptr;
+    }
+    return port;
+}
+
+}  // namespace Vk35Ctl

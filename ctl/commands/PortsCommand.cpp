@@ -1,0 +1,20 @@
+#include "ctl/commands/Commands.h"
+
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/PortDevice.h"
+#include "serial/PortMap.h"
+
+namespace Vk35Ctl {
+
+int RunPorts(const Invocation&, Context& context)
+{
+    const QMap<int, QString> devices = PortMap::Devices();
+    if (devices.isEmpty())
+        context.out << "No COM number names a device.\n";
+    for (auto port = devices.cbegin(); port != devices.cend(); ++port)
+        context.out << "COM" << port.key() << "\t" << port.value().toStdString() << "\n";
+    const QList<int> refused = PortMap::RefusedPorts().keys();
+    return ToldOfRefusedPorts({refused.begin(), refused.end()}, context.err) ? ExitCode::Usage : ExitCode::Done;
+}
+
+}  // namespace Vk35Ctl

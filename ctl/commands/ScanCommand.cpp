@@ -1,0 +1,83 @@
+#include "ctl/commands/Commands.h"
+
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/PortDevice.h"
+#include "ctl/line/PortLock.h"
+#include "ctl/module/PortSearch.h"
+#include "serial/PortMap.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr std::string_view DefaultPorts = "1-16";
+
+void PrintJson(const std::vector<FoundModule>& modules, std::ostream& out)
+{
+    QJsonArray list;
+    for (const FoundModule& module : modules)
+        list.append(QJsonObject{{"port", QStringLiteral("COM%1").arg(module.port)},
+                                {"device", QString::fromStdString(module.device)},
+                                {"baud", static_cast<int>(module.baud)},
+                                {"station", module.station},
+                                {"id", module.id}});
+    out << QJsonDocument(list).toJson(QJsonDocument::Indented).toStdString();
+}
+
+void PrintTable(const std::vector<FoundModule>& modules, std::ostream& out)
+{
+    if (modules.empty()) {
+        out << "no module found\n";
+        return;
+    }
+    out << "PORT\tDEVICE\tBAUD\tSTATION\tID\n";
+    for (const FoundModule& module : modules)
+        out << "COM" << module.port << "\t" << module.device << "\t" << module.baud << "\t" << int{module.station}
+            << "\t" << module.id << "\n";
+}
+
+}  // namespace
+
+int RunScan(const Invocation& run, Context& context)
+{
+    SearchPlan plan;
+    plan.ports = *NumberList(run.Has("--ports") ? run.Value("--ports") : std::string(DefaultPorts), 1, 100);
+    plan.rates = run.Has("--rates") ? *RateList(run.Value("--rates")) : ScanRates();
+    if (run.Has("--addresses"))
+        plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
+    plan.line = run.line;
+    // A refused line's number is not searched, and the settings still want mending.
+    const bool refused = ToldOfRefusedPorts(plan.ports, context.err);
+
+    // A port another program holds is left to it: a search there would garble its exchanges.
+    QMap<int, QString> devices = PortMap::Devices();
+    std::vector<std::unique_ptr<PortLock>> locks;
+    for (const int port : plan.ports) {
+        if (!devices.contains(port))
+            continue;
+        locks.push_back(std::make_unique<PortLock>(devices.value(port).toStdString()));
+        if (const std::string why = locks.back()->Take(); !why.empty()) {
+            context.err << "vk35ctl: COM" << port << " (" << devices.value(port).toStdString() << ") " << why
+                        << "\n";
+            devices.remove(port);
+        }
+    }
+    const SearchResult result = SearchPorts(
+        plan, [&](int port) { return devices.value(port).toStdString(); }, context.newMaster);
+    for (const std::string& note : result.notes)
+        context.err << "vk35ctl: " << note << "\n";
+    if (run.Has("--json"))
+        PrintJson(result.modules, context.out);
+    else
+        PrintTable(result.modules, context.out);
+    if (refused)
+        return ExitCode::Usage;
+    return result.modules.empty() ? ExitCode::Communication : ExitCode::Done;
+}
+
+}  // namespace Vk35Ctl

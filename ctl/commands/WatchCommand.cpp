@@ -1,0 +1,121 @@
+#include "ctl/commands/Commands.h"
+
+#include "ctl/files/CsvFile.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/ModuleOpening.h"
+#include "ctl/files/Table.h"
+#include "protocol/RegisterMap.h"
+#include "protocol/ReplyValues.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr double DefaultIntervalSeconds = 1.0;
+// One late reply must not end an overnight log; a module that stays silent this long is gone.
+constexpr long DefaultMaxFailures = 10;
+
+std::vector<std::string> Header()
+{
+    std::vector<std::string> header{"time"};
+    for (int ch = 1; ch <= RegisterMap::ChannelCount; ++ch)
+        header.push_back("CH" + std::to_string(ch));
+    header.push_back("failure");
+    return header;
+}
+
+std::string Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
+}
+
+// A reading as a line of the live table.
+std::string LiveLine(const std::vector<std::string>& fields)
+{
+    constexpr std::size_t TimeWidth = 31;
+    constexpr std::size_t ValueWidth = 10;
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        line += fields[i];
+        const std::size_t width = i == 0 ? TimeWidth : ValueWidth;
+        if (const std::size_t used = TerminalColumns(fields[i]); i + 1 < fields.size() && used < width)
+            line += std::string(width - used, ' ');
+    }
+    return line;
+}
+
+}  // namespace
+
+int RunWatch(const Invocation& run, Context& context)
+{
+    const double interval = run.Has("--interval") ? *DecimalNumber(run.Value("--interval")) : DefaultIntervalSeconds;
+    const long count = run.Has("--count") ? *WholeNumberOf(run.Value("--count")) : 0;
+    const long maxFailures =
+        run.Has("--max-failures") ? *WholeNumberOf(run.Value("--max-failures")) : DefaultMaxFailures;
+    const auto module = OpenModule(run.operands[0], run, context);
+    if (!module)
+        return ExitCode::Communication;
+    ModuleLink& link = module->link;
+
+    CsvAppendFile csv;
+    if (run.Has("--csv")) {
+        if (const std::string why = csv.Open(QString::fromStdString(run.Value("--csv")), Header()); !why.empty()) {
+            context.err << "vk35ctl: " << why << "\n";
+            return ExitCode::Usage;
+        }
+    }
+
+    context.out << LiveLine(Header()) << std::endl;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(interval));
+    auto next = std::chrono::steady_clock::now();
+    long failuresInARow = 0;
+    for (long reading = 0; count == 0 || reading < count; ++reading) {
+        if (reading)
+            std::this_thread::sleep_until(next);
+        // A reading slower than the interval delays the next, never bunches the ones after it.
+        next = std::max(next, std::chrono::steady_clock::now()) + period;
+        // Stamped when asked: an exchange that takes longer (a retry, the wait for the quiet
+        // after a reply) does not move the reading off its interval.
+        std::vector<std::string> row{Now()};
+        const auto registers = link.Read(RegisterMap::Function::ReadHolding, RegisterMap::Register::PhysicalValue,
+                                         RegisterMap::ChannelCount);
+        if (registers) {
+            failuresInARow = 0;
+            for (const std::uint16_t value : *registers)
+                row.push_back(ReplyValues::MeasurementText(static_cast<std::int16_t>(value)));
+            row.emplace_back();
+        } else {
+            ++failuresInARow;
+            row.resize(1 + RegisterMap::ChannelCount);
+            row.push_back("failed: " + link.LastError());
+        }
+        context.out << LiveLine(row) << std::endl;
+        if (csv.IsOpen()) {
+            if (const std::string why = csv.Append(row); !why.empty()) {
+                context.err << "vk35ctl: watch ended: " << why << "\n";
+                return ExitCode::Usage;
+            }
+        }
+        if (link.LastOutcome().failure == Failure::PortLost) {
+            context.err << "vk35ctl: watch ended, the port is lost: " << link.LastError() << "\n";
+            return ExitCode::Communication;
+        }
+        if (failuresInARow >= maxFailures) {
+            context.err << "vk35ctl: watch ended after " << failuresInARow << " failed readings in a row: "
+                        << link.LastError() << "\n";
+            return ExitCode::Communication;
+        }
+    }
+    return ExitCode::Done;
+}
+
+}  // namespace Vk35Ctl

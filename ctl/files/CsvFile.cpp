@@ -1,0 +1,109 @@
+#include "ctl/files/CsvFile.h"
+
+#include "ctl/files/RegularFile.h"
+#include "ctl/files/Table.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Vk35Ctl {
+
+namespace {
+
+const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+std::string Failed(const char* what, const QString& path, int error)
+{
+    return std::string("cannot ") + what + " " + path.toStdString() + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+CsvAppendFile::~CsvAppendFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string CsvAppendFile::Open(const QString& path, const std::vector<std::string>& header)
+{
+    m_path = path;
+    // Non-blocking, so a FIFO without a reader is refused rather than waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return Failed("write", path, errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Failed("write", path, error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return "will not write " + path.toStdString() + ": it is not a regular file";
+    }
+    m_fd = fd;
+    if (status.st_size == 0)
+        return Write(ByteOrderMark + QByteArray::fromStdString(CsvLine(header) + "\n"), Durability::Buffered);
+    return {};
+}
+
+std::string CsvAppendFile::Append(const std::vector<std::string>& row, Durability durability)
+{
+    return Write(QByteArray::fromStdString(CsvLine(row) + "\n"), durability);
+}
+
+std::string CsvAppendFile::Write(const QByteArray& bytes, Durability durability)
+{
+    if (m_fd < 0)
+        return "cannot append to " + m_path.toStdString() + ": it is not open";
+    if (!WriteAll(m_fd, bytes))
+        return Failed("append to", m_path, errno);
+    if (durability == Durability::Synced && ::fsync(m_fd) != 0)
+        return Failed("append to", m_path, errno);
+    return {};
+}
+
+std::vector<std::vector<QString>> CsvRows(const QByteArray& text)
+{
+    const QString all = QString::fromUtf8(text.startsWith(ByteOrderMark) ? text.mid(ByteOrderMark.size()) : text);
+    std::vector<std::vector<QString>> rows;
+    std::vector<QString> row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar c = all[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < all.size() && all[i + 1] == QLatin1Char('"'))
+                field += all[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row.push_back(std::exchange(field, QString()));
+        } else if (c == QLatin1Char('\n')) {
+            row.push_back(std::exchange(field, QString()));
+            rows.push_back(std::exchange(row, {}));
+        } else if (c != QLatin1Char('\r')) {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.empty()) {
+        row.push_back(field);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,415 @@
+#include "ctl/files/Records.h"
+
+#include "ctl/files/ConfigFile.h"
+#include "ctl/files/CsvFile.h"
+#include "ctl/files/RegularFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <thread>
+
+namespace Vk35Ctl {
+
+namespace {
+
+const QString FormatName = QStringLiteral("vk35ctl commissioning record 1");
+const QString CsvName = QStringLiteral("commissioning.csv");
+const QString LockName = QStringLiteral("commissioning.lock");
+// A row is some 200 bytes: room for tens of thousands of modules.
+constexpr std::size_t LargestTable = 16 * 1024 * 1024;
+constexpr int MostNameTries = 1000;
+const std::vector<std::string> CsvHeader{
+    "time", "id", "station", "baud", "result", "failed_channels", "record", "operator", "port", "reason"};
+constexpr std::size_t IdColumn = 1;
+constexpr std::size_t StationColumn = 2;
+constexpr std::size_t ResultColumn = 4;
+const std::string ReservedMark = "RESERVED";
+// The lock is held for a read and an append; one held longer belongs to a program that hangs.
+constexpr auto LongestLockWait = std::chrono::seconds(10);
+constexpr auto LockRetry = std::chrono::milliseconds(10);
+
+QJsonValue ConfigJson(const std::optional<ModuleConfig>& config)
+{
+    if (!config)
+        return QJsonValue::Null;
+    return QJsonDocument::fromJson(ConfigToJson(*config)).object();
+}
+
+QJsonArray Texts(const std::vector<std::string>& texts)
+{
+    QJsonArray array;
+    for (const std::string& text : texts)
+        array.append(QString::fromStdString(text));
+    return array;
+}
+
+QJsonObject ChannelJson(const CommissionOutcome& outcome, const CommissionRequest& request, int ch)
+{
+    QJsonObject channel{{"channel", ch + 1}, {"verdict", QString::fromStdString(VerdictText(outcome.proofs[ch].verdict))}};
+    if (outcome.after) {
+        const ChannelSettings settings = SettingsOf(*outcome.after, ch);
+        channel["enabled"] = settings.enabled;
+        channel["lower"] = settings.lower;
+        channel["upper"] = settings.upper;
+    }
+    if (const auto& expected = request.expectations[ch])
+        channel["expected"] = QJsonObject{{"value", expected->value}, {"tolerance", expected->tolerance}};
+    // A sample is its value, or the fault's text in its place.
+    QJsonArray samples;
+    for (const Reading& reading : outcome.readings[ch])
+        samples.append(reading.value ? QJsonValue(*reading.value) : QJsonValue(QString::fromStdString(reading.text)));
+    channel["samples"] = samples;
+    QJsonArray checks;
+    for (const Check& check : outcome.proofs[ch].checks)
+        checks.append(QJsonObject{{"check", QString::fromStdString(check.what)},
+                                  {"verdict", check.passed ? "PASS" : "FAIL"},
+                                  {"detail", QString::fromStdString(check.detail)}});
+    channel["checks"] = checks;
+    return channel;
+}
+
+std::string Errno(const char* what, const QString& path)
+{
+    return std::string("cannot ") + what + " " + path.toStdString() + ": " + std::strerror(errno);
+}
+
+// Makes the rename of a file in it last through a power cut.
+void SyncFolder(const QString& dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A record's size, generously: the configurations and checks, and each sample as text.
+std::size_t RecordBytes(int samples)
+{
+    constexpr std::size_t Fixed = 32 * 1024;
+    constexpr std::size_t PerSample = 32;
+    return Fixed + static_cast<std::size_t>(std::max(samples, 0)) * RegisterMap::ChannelCount * PerSample;
+}
+
+// A new file in `dir` under a name of its own (`name`), made with the user's umask: the
+// descriptor, or -1 with errno.
+int MakeFileInside(const QString& dir, const QString& prefix, QByteArray& name)
+{
+    for (int n = 0; n < MostNameTries; ++n) {
+        name = QFile::encodeName(QDir(dir).filePath(
+            QStringLiteral("%1.%2.tmp")
+                .arg(prefix)
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// An advisory lock on dir/commissioning.lock for as long as it lives; `error` says why none.
+// Between machines it holds only where the file system carries locks between them.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& dir)
+    {
+        const QString path = QDir(dir).filePath(LockName);
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                      0666);
+        struct stat status {};
+        if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
+            error = Errno("lock", path);
+            return;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            error = "cannot lock " + path.toStdString() + ": it is not a regular file";
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + LongestLockWait;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error = Errno("lock", path);
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                error = "cannot lock " + path.toStdString() + ": another program has held it for "
+                        + std::to_string(LongestLockWait.count()) + " s";
+                return;
+            }
+            std::this_thread::sleep_for(LockRetry);
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    std::string error;
+
+private:
+    int m_fd = -1;
+};
+
+// Appends one row to dir/commissioning.csv, on the disk when this returns; the caller holds
+// the folder's lock. Empty, or why not.
+std::string AppendRow(const QString& dir, const std::vector<std::string>& row)
+{
+    CsvAppendFile csv;
+    if (std::string why = csv.Open(QDir(dir).filePath(CsvName), CsvHeader); !why.empty())
+        return why;
+    return csv.Append(row, CsvAppendFile::Durability::Synced);
+}
+
+// Why the module did not pass, in a line: what kept it from passing, else the first failed
+// check of each failed channel.
+std::string ReasonText(const QJsonObject& record)
+{
+    QStringList reasons;
+    for (const QJsonValue& problem : record["problems"].toArray())
+        reasons.append(problem.toString());
+    if (reasons.isEmpty()) {
+        for (const QJsonValue& value : record["channels"].toArray()) {
+            const QJsonObject channel = value.toObject();
+            for (const QJsonValue& check : channel["checks"].toArray()) {
+                if (check["verdict"].toString() != QLatin1String("FAIL"))
+                    continue;
+                reasons.append(QStringLiteral("CH%1 %2: %3")
+                                   .arg(channel["channel"].toInt())
+                                   .arg(check["check"].toString(), check["detail"].toString()));
+                break;
+            }
+        }
+    }
+    return reasons.join(QStringLiteral("; ")).toStdString();
+}
+
+QString RecordBaseName(const QJsonObject& record)
+{
+    QString time = record["time"].toString();
+    time.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
+    time = time.left(time.indexOf(QLatin1Char('.')));
+    return QStringLiteral("vk35-%1-%2").arg(record["id"].toInt(), 5, 10, QLatin1Char('0')).arg(time);
+}
+
+}  // namespace
+
+QString ResultText(ModuleResult result)
+{
+    switch (result) {
+    case ModuleResult::Pass: return QStringLiteral("PASS");
+    case ModuleResult::Fail: return QStringLiteral("FAIL");
+    case ModuleResult::Stopped: return QStringLiteral("STOPPED");
+    }
+    return {};
+}
+
+QJsonObject MakeRecord(const CommissionOutcome& outcome, const CommissionRequest& request, const RecordContext& context)
+{
+    QJsonArray channels;
+    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
+        channels.append(ChannelJson(outcome, request, ch));
+    QJsonArray failed;
+    for (const int ch : outcome.FailedChannels())
+        failed.append(QStringLiteral("CH%1").arg(ch));
+    return QJsonObject{
+        {"format", FormatName},
+        {"id", outcome.before && outcome.before->id ? *outcome.before->id : 0},
+        {"time", context.time},
+        {"operator", context.operatorName},
+        {"port", context.port},
+        {"device", context.device},
+        {"line_before", QString::fromStdString(DescribeLine(outcome.foundAt.line))},
+        {"station_before", outcome.foundAt.station},
+        {"line", QString::fromStdString(DescribeLine(outcome.endedAt.line))},
+        {"station", outcome.endedAt.station},
+        {"before", ConfigJson(outcome.before)},
+        {"after", ConfigJson(outcome.after)},
+        {"written", Texts(outcome.written)},
+        {"problems", Texts(outcome.problems)},
+        {"retries", outcome.retries},
+        {"samples_asked", request.samples},
+        {"channels", channels},
+        {"failed_channels", failed},
+        {"result", ResultText(outcome.Result())},
+    };
+}
+
+std::string RecordsFolderProblem(const QString& dir, int samples)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(dir).constData(), &status) == 0 && !S_ISDIR(status.st_mode))
+        return "the records folder " + dir.toStdString() + " is not a folder";
+    if (!QDir().mkpath(dir))
+        return "cannot make the records folder " + dir.toStdString();
+    // A record of this size, written for real, proves the folder writable and not full
+    // where permissions say nothing (root, a read-only mount) and free space is shared.
+    const QByteArray probe(static_cast<qsizetype>(RecordBytes(samples)), ' ');
+    QByteArray name;
+    const int fd = MakeFileInside(dir, QStringLiteral(".vk35-probe"), name);
+    if (fd < 0)
+        return Errno("write a record into", dir);
+    std::string why = WriteAll(fd, probe) && ::fsync(fd) == 0 ? std::string() : Errno("write a record into", dir);
+    if (::close(fd) != 0 && why.empty())
+        why = Errno("write a record into", dir);
+    ::unlink(name.constData());
+    if (!why.empty())
+        return why;
+    return ReadStationTable(dir).error;
+}
+
+WrittenRecord WriteRecord(const QString& dir, const QJsonObject& record)
+{
+    if (!QDir().mkpath(dir))
+        return {{}, "cannot make the folder " + dir.toStdString()};
+    const QByteArray data = QJsonDocument(record).toJson(QJsonDocument::Indented);
+    const QString base = QDir(dir).filePath(RecordBaseName(record));
+    QByteArray temporary;
+    const int fd = MakeFileInside(dir, RecordBaseName(record), temporary);
+    if (fd < 0)
+        return {{}, Errno("write into", dir)};
+    std::string why = WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : Errno("write", QFile::decodeName(temporary));
+    if (::close(fd) != 0 && why.empty())
+        why = Errno("write", QFile::decodeName(temporary));
+    if (!why.empty()) {
+        ::unlink(temporary.constData());
+        return {{}, why};
+    }
+    // A hard link, unlike a rename, refuses a name that is taken, so no record is ever replaced.
+    for (int n = 1; n <= MostNameTries; ++n) {
+        const QString path = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".json");
+        if (::link(temporary.constData(), QFile::encodeName(path).constData()) == 0) {
+            ::unlink(temporary.constData());
+            SyncFolder(dir);
+            return {path, {}};
+        }
+        if (errno != EEXIST) {
+            const std::string why = Errno("name", path);
+            ::unlink(temporary.constData());
+            return {{}, why};
+        }
+    }
+    ::unlink(temporary.constData());
+    return {{}, "no free name for " + base.toStdString() + ".json"};
+}
+
+StationTable ReadStationTable(const QString& dir)
+{
+    const QString path = QDir(dir).filePath(CsvName);
+    StationTable table;
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return table;
+    const FileBytes file = ReadRegularFile(path.toStdString(), LargestTable, "a commissioning table");
+    if (!file.bytes) {
+        table.error = file.error;
+        return table;
+    }
+    const auto rows = CsvRows(*file.bytes);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        if (row.size() <= ResultColumn)
+            continue;
+        bool idRead = false;
+        bool stationRead = false;
+        const uint id = row[IdColumn].toUInt(&idRead);
+        const int station = row[StationColumn].toInt(&stationRead);
+        if (idRead && stationRead && id <= 0xFFFF)
+            table.byId[static_cast<std::uint16_t>(id)] = station;
+    }
+    return table;
+}
+
+namespace {
+
+// The station for module `id`: the one it holds already when `reuse`, else the first from
+// `from` up to `highest` that no other module holds; nothing when none is left.
+std::optional<int> ChooseStation(const std::map<std::uint16_t, int>& held, std::uint16_t id, int from, int highest,
+                                 bool reuse)
+{
+    if (const auto own = held.find(id); reuse && own != held.end())
+        return own->second;
+    std::set<int> taken;
+    for (const auto& [module, station] : held)
+        if (module != id)
+            taken.insert(station);
+    for (int station = from; station <= highest; ++station)
+        if (!taken.count(station))
+            return station;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int highest, bool reuse,
+                           const RecordContext& context)
+{
+    const FolderLock lock(dir);
+    if (!lock.error.empty())
+        return {std::nullopt, lock.error};
+    const StationTable table = ReadStationTable(dir);
+    if (!table.error.empty())
+        return {std::nullopt, table.error};
+    const std::optional<int> station = ChooseStation(table.byId, id, from, highest, reuse);
+    if (!station)
+        return {std::nullopt, "no station from " + std::to_string(from) + " to " + std::to_string(highest)
+                                  + " is free in " + QDir(dir).filePath(CsvName).toStdString()};
+    const std::string why =
+        AppendRow(dir, {context.time.toStdString(), std::to_string(id), std::to_string(*station), "", ReservedMark, "",
+                        "", context.operatorName.toStdString(), context.port.toStdString(), ""});
+    if (!why.empty())
+        return {std::nullopt, why};
+    return {station, {}};
+}
+
+std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const QString& recordPath, int station)
+{
+    const FolderLock lock(dir);
+    if (!lock.error.empty())
+        return lock.error;
+    QStringList failed;
+    for (const QJsonValue& ch : record["failed_channels"].toArray())
+        failed.append(ch.toString());
+    return AppendRow(dir, {record["time"].toString().toStdString(), std::to_string(record["id"].toInt()),
+                           std::to_string(station),
+                           record["line"].toString().section(QLatin1Char(' '), 0, 0).toStdString(),
+                           record["result"].toString().toStdString(), failed.join(QLatin1Char(' ')).toStdString(),
+                           QFileInfo(recordPath).fileName().toStdString(), record["operator"].toString().toStdString(),
+                           record["port"].toString().toStdString(), ReasonText(record)});
+}
+
+RecordFile ReadRecord(const QString& path)
+{
+    const std::string name = path.toStdString();
+    if (QFileInfo(path).isSymLink())
+        return {std::nullopt, name + ": a link, not a record"};
+    const FileBytes file = ReadRegularFile(name, LargestRecordBytes, "a record");
+    if (!file.bytes)
+        return {std::nullopt, file.error};
+    QJsonParseError parsed{};
+    const QJsonDocument document = QJsonDocument::fromJson(*file.bytes, &parsed);
+    if (parsed.error == QJsonParseError::IllegalUTF8String)
+        return {std::nullopt, name + ": not UTF-8 text (byte " + std::to_string(parsed.offset) + ")"};
+    if (document.isNull())
+        return {std::nullopt, name + ": not JSON (" + parsed.errorString().toStdString() + " at byte "
+                                  + std::to_string(parsed.offset) + ")"};
+    if (document.object()["format"].toString() != FormatName)
+        return {std::nullopt, name + ": not a commissioning record", true};
+    return {document.object(), {}};
+}
+
+}  // namespace Vk35Ctl

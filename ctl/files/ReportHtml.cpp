@@ -1,0 +1,325 @@
+#include "ctl/files/ReportHtml.h"
+
+#include "ctl/files/ReportSummary.h"
+#include "ctl/files/ReportTrend.h"
+#include "protocol/ReplyValues.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+namespace Vk35Ctl {
+
+namespace {
+
+const QString NotRead = QStringLiteral("not read");
+
+const char* const Style =
+    "body{font-family:\"Noto Sans CJK SC\",\"Source Han Sans SC\",\"WenQuanYi Zen Hei\",\"Microsoft YaHei\","
+    "\"PingFang SC\",SimSun,\"宋体\",sans-serif;margin:2em;color:#222}"
+    "table{border-collapse:collapse;margin:0.5em 0}"
+    "td,th{border:1px solid #bbb;padding:2px 8px;text-align:left;vertical-align:top}"
+    ".PASS{color:#2e7d32;font-weight:bold}.FAIL,.STOPPED,.conflict{color:#c62828;font-weight:bold}"
+    ".DISABLED,.notread{color:#777}section.module{border-top:2px solid #444;margin-top:2em}"
+    "svg{background:#fafafa;border:1px solid #ddd}"
+    ".signature{margin-top:2em;line-height:2.5}"
+    ".signature span{display:inline-block;min-width:12em;border-bottom:1px solid #222;margin:0 1.5em 0 0.3em}"
+    "@page{size:A4;margin:12mm}"
+    "@media print{body{margin:0;font-size:9pt}section.module{break-before:page;border-top:none;margin-top:0}"
+    "a{color:inherit;text-decoration:none}tr,svg,.signature{break-inside:avoid}}";
+
+QString Escaped(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+}
+
+QString Text(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 10);
+    return value.toString();
+}
+
+QString Cell(const QString& text)
+{
+    return QStringLiteral("<td>%1</td>").arg(Escaped(text));
+}
+
+QString Heads(const QStringList& names)
+{
+    QString row = QStringLiteral("<tr>");
+    for (const QString& name : names)
+        row += QStringLiteral("<th>%1</th>").arg(Escaped(name));
+    return row + QStringLiteral("</tr>");
+}
+
+QString Verdict(const QString& verdict)
+{
+    static const QSet<QString> known{"PASS", "FAIL", "STOPPED", "DISABLED"};
+    const QString css = verdict == NotRead ? QStringLiteral("notread")
+                        : known.contains(verdict) ? verdict
+                                                  : QStringLiteral("FAIL");
+    return QStringLiteral("<span class=\"%1\">%2</span>").arg(css, Escaped(verdict));
+}
+
+QString Anchor(int id)
+{
+    return QStringLiteral("m%1").arg(id);
+}
+
+QString ModuleLink(int id)
+{
+    return QStringLiteral("<a href=\"#%1\">%2</a>").arg(Anchor(id)).arg(id);
+}
+
+// Tenths as the window shows them: 1000 is "100".
+QString TenthsShown(const QJsonValue& tenths)
+{
+    if (!tenths.isDouble())
+        return Text(tenths);
+    return QString::fromStdString(ReplyValues::TenthsText(static_cast<float>(tenths.toDouble())));
+}
+
+// "CH3 upper_limit_tenths: 1000 -> 1250" as "CH3 upper limit: 100 -> 125".
+QString WrittenShown(const QString& written)
+{
+    static const QRegularExpression tenths(QStringLiteral("^(.*)_tenths: (-?\\d+) -> (-?\\d+)$"));
+    const QRegularExpressionMatch match = tenths.match(written);
+    if (!match.hasMatch())
+        return written;
+    return match.captured(1).replace(QLatin1Char('_'), QLatin1Char(' ')) + QStringLiteral(": ")
+           + TenthsShown(match.captured(2).toDouble()) + QStringLiteral(" -> ")
+           + TenthsShown(match.captured(3).toDouble());
+}
+
+struct Column {
+    const char* key;
+    const char* heading;
+    bool tenths;
+};
+
+const Column ModuleColumns[] = {
+    {"station", "station", false},      {"baud", "baud", false}, {"stop_bits", "stop bits", false},
+    {"parity", "parity", false},        {"sensor_type", "sensor type", false},
+};
+const Column ChannelColumns[] = {
+    {"channel", "channel", false},
+    {"analog_type", "analog type", false},
+    {"enable", "enable", false},
+    {"lower_limit_tenths", "lower limit", true},
+    {"upper_limit_tenths", "upper limit", true},
+    {"calibration_tenths", "calibration", true},
+};
+
+template <std::size_t N>
+QString ConfigRow(const QJsonObject& object, const Column (&columns)[N])
+{
+    QString row = QStringLiteral("<tr>");
+    for (const Column& column : columns) {
+        const QJsonValue value = object[QString::fromLatin1(column.key)];
+        row += Cell(column.tenths ? TenthsShown(value) : Text(value));
+    }
+    return row + QStringLiteral("</tr>");
+}
+
+template <std::size_t N>
+QStringList Headings(const Column (&columns)[N])
+{
+    QStringList names;
+    for (const Column& column : columns)
+        names << QString::fromLatin1(column.heading);
+    return names;
+}
+
+// The configuration read back at the end: the module's own settings, then a row a channel.
+QString ConfigTable(const QJsonObject& config)
+{
+    if (config.isEmpty())
+        return QStringLiteral("<p class=\"notread\">not read: the configuration could not be read back</p>");
+    QString html = QStringLiteral("<table>") + Heads(Headings(ModuleColumns)) + ConfigRow(config, ModuleColumns)
+                   + QStringLiteral("</table><table>") + Heads(Headings(ChannelColumns));
+    for (const QJsonValue& channel : config["channels"].toArray())
+        html += ConfigRow(channel.toObject(), ChannelColumns);
+    return html + QStringLiteral("</table>");
+}
+
+QString ChannelRow(const QJsonObject& channel)
+{
+    // Without the configuration read back, nobody knows whether the channel is on.
+    const bool known = channel.contains(QStringLiteral("enabled"));
+    const bool enabled = channel["enabled"].toBool();
+    QStringList checks;
+    for (const QJsonValue& value : channel["checks"].toArray()) {
+        const QJsonObject check = value.toObject();
+        checks << Verdict(check["verdict"].toString()) + QLatin1Char(' ') + Escaped(check["check"].toString())
+                      + QStringLiteral(": ") + Escaped(check["detail"].toString());
+    }
+    const QJsonObject expected = channel["expected"].toObject();
+    const QString reference = expected.isEmpty() ? QStringLiteral("—")
+                                                 : Escaped(Text(expected["value"]) + QStringLiteral("±")
+                                                           + Text(expected["tolerance"]));
+    const bool drawn = enabled && !channel["samples"].toArray().isEmpty();
+    return QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
+        .arg(channel["channel"].toInt())
+        .arg(known ? Verdict(channel["verdict"].toString()) : Verdict(NotRead),
+             known ? Escaped(Text(channel["lower"]) + QStringLiteral("..") + Text(channel["upper"])) : NotRead,
+             reference, drawn ? TrendSvg(channel) : QString(), checks.join(QStringLiteral("<br/>")));
+}
+
+QString HistoryTable(const ModuleHistory& module)
+{
+    QString html = QStringLiteral("<table>")
+                   + Heads({QStringLiteral("time"), QStringLiteral("result"), QStringLiteral("station"),
+                            QStringLiteral("line"), QStringLiteral("operator"), QStringLiteral("record")});
+    for (const IndexedRecord* record : module.records)
+        html += QStringLiteral("<tr>%1<td>%2</td>%3%4%5%6</tr>")
+                    .arg(Cell(LocalTimeText(record->time)), Verdict(record->result),
+                         Cell(QString::number(record->station)), Cell(record->line), Cell(record->operatorName),
+                         Cell(QFileInfo(record->file).fileName()));
+    return html + QStringLiteral("</table>");
+}
+
+QString ModuleSection(const ModuleHistory& module, const QJsonObject& record)
+{
+    const QString result = record["result"].toString();
+    QString html = QStringLiteral("<section class=\"module\" id=\"%1\"><h2>ID %2 · station %3 · %4</h2>")
+                       .arg(Anchor(module.id), Escaped(Text(record["id"])), Escaped(Text(record["station"])),
+                            Verdict(result));
+    html += QStringLiteral("<p>Commissioned %1 by %2 on %3 (%4): line %5, station %6; found at %7, station %8.</p>")
+                .arg(Escaped(LocalTimeText(record["time"].toString())), Escaped(record["operator"].toString()),
+                     Escaped(record["port"].toString()), Escaped(record["device"].toString()),
+                     Escaped(record["line"].toString()), Escaped(Text(record["station"])),
+                     Escaped(record["line_before"].toString()), Escaped(Text(record["station_before"])));
+    const QJsonArray problems = record["problems"].toArray();
+    if (!problems.isEmpty()) {
+        html += QStringLiteral("<ul class=\"FAIL\">");
+        for (const QJsonValue& problem : problems)
+            html += QStringLiteral("<li>%1</li>").arg(Escaped(problem.toString()));
+        html += QStringLiteral("</ul>");
+    }
+    const QJsonArray written = record["written"].toArray();
+    if (!written.isEmpty()) {
+        html += result == QStringLiteral("STOPPED") ? QStringLiteral("<h3>Registers written before the stop</h3><ul>")
+                                                    : QStringLiteral("<h3>Registers written</h3><ul>");
+        for (const QJsonValue& entry : written)
+            html += QStringLiteral("<li>%1</li>").arg(Escaped(WrittenShown(entry.toString())));
+        html += QStringLiteral("</ul>");
+    }
+    html += QStringLiteral("<h3>Configuration read back</h3>") + ConfigTable(record["after"].toObject());
+    html += QStringLiteral("<h3>Channels</h3><table>")
+            + Heads({QStringLiteral("channel"), QStringLiteral("verdict"), QStringLiteral("range"),
+                     QStringLiteral("expected"), QStringLiteral("samples"), QStringLiteral("checks")});
+    for (const QJsonValue& channel : record["channels"].toArray())
+        html += ChannelRow(channel.toObject());
+    html += QStringLiteral("</table>");
+    if (module.records.size() > 1)
+        html += QStringLiteral("<h3>History</h3>") + HistoryTable(module);
+    html += QStringLiteral("<div class=\"signature\"><p>Accepted for the site:</p>"
+                           "Name<span></span>Signature<span></span>Date<span></span></div>");
+    return html + QStringLiteral("</section>");
+}
+
+QString StationTable(const std::vector<StationHolder>& stations)
+{
+    if (stations.empty())
+        return QStringLiteral("<p>No module has passed yet.</p>");
+    QString html = QStringLiteral("<table>")
+                   + Heads({QStringLiteral("station"), QStringLiteral("module"), QStringLiteral("passed"),
+                            QStringLiteral("note")});
+    for (const StationHolder& holder : stations) {
+        QStringList notes;
+        if (holder.latest)
+            notes << Escaped(QStringLiteral("since then %1 at station %2, %3")
+                                 .arg(holder.latest->result)
+                                 .arg(holder.latest->station)
+                                 .arg(LocalTimeText(holder.latest->time)));
+        for (const IndexedRecord* other : holder.conflicts)
+            notes << QStringLiteral("<span class=\"conflict\">conflict: %1 passed here too, %2</span>")
+                         .arg(ModuleLink(other->id), Escaped(LocalTimeText(other->time)));
+        html += QStringLiteral("<tr%1><td>%2</td><td>%3</td>%4<td>%5</td></tr>")
+                    .arg(holder.conflicts.empty() ? QString() : QStringLiteral(" class=\"conflict\""))
+                    .arg(holder.station)
+                    .arg(ModuleLink(holder.pass->id), Cell(LocalTimeText(holder.pass->time)),
+                         notes.join(QStringLiteral("<br/>")));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QString ModuleTable(const std::vector<ModuleHistory>& modules)
+{
+    QString html = QStringLiteral("<table>")
+                   + Heads({QStringLiteral("module"), QStringLiteral("station"), QStringLiteral("result"),
+                            QStringLiteral("time"), QStringLiteral("operator"), QStringLiteral("failed channels"),
+                            QStringLiteral("earlier")});
+    for (const ModuleHistory& module : modules) {
+        const IndexedRecord& latest = module.Latest();
+        QStringList earlier;
+        for (auto record = module.records.rbegin() + 1; record != module.records.rend(); ++record)
+            earlier << Verdict((*record)->result) + QLatin1Char(' ') + Escaped(LocalTimeText((*record)->time));
+        html += QStringLiteral("<tr><td>%1</td>%2<td>%3</td>%4%5%6<td>%7</td></tr>")
+                    .arg(ModuleLink(module.id), Cell(QString::number(latest.station)), Verdict(latest.result),
+                         Cell(LocalTimeText(latest.time)), Cell(latest.operatorName),
+                         Cell(latest.failedChannels.join(QLatin1Char(' '))), earlier.join(QStringLiteral("<br/>")));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QString Summary(const RecordIndex& index, const std::vector<ModuleHistory>& modules, const QString& made)
+{
+    int passed = 0;
+    QStringList operators;
+    for (const ModuleHistory& module : modules)
+        passed += module.Latest().result == QStringLiteral("PASS");
+    for (const IndexedRecord& record : index.records)
+        if (!operators.contains(record.operatorName))
+            operators << record.operatorName;
+    QString html = QStringLiteral("<header id=\"summary\"><h1>VK35 commissioning report</h1><p>%1</p><table>")
+                       .arg(Escaped(made))
+                   + Heads({QStringLiteral("modules"), QStringLiteral("passed"), QStringLiteral("not passed"),
+                            QStringLiteral("records"), QStringLiteral("from"), QStringLiteral("to"),
+                            QStringLiteral("operators")});
+    html += QStringLiteral("<tr>%1%2%3%4%5%6%7</tr></table>")
+                .arg(Cell(QString::number(modules.size())), Cell(QString::number(passed)),
+                     Cell(QString::number(static_cast<int>(modules.size()) - passed)),
+                     Cell(QString::number(index.records.size())),
+                     Cell(index.records.empty() ? QString() : LocalTimeText(index.records.front().time)),
+                     Cell(index.records.empty() ? QString() : LocalTimeText(index.records.back().time)),
+                     Cell(operators.join(QStringLiteral(", "))));
+    html += QStringLiteral("<h2>Who serves which station</h2>") + StationTable(StationsOf(modules));
+    html += QStringLiteral("<h2>Modules</h2>") + ModuleTable(modules);
+    if (!index.leftOut.empty()) {
+        html += QStringLiteral("<h2>Files left out</h2><ul>");
+        for (const LeftOut& file : index.leftOut)
+            html += QStringLiteral("<li%1>%2</li>")
+                        .arg(file.foreign ? QString() : QStringLiteral(" class=\"FAIL\""),
+                             Escaped(QString::fromStdString(file.why)));
+        html += QStringLiteral("</ul>");
+    }
+    return html + QStringLiteral("</header>");
+}
+
+}  // namespace
+
+std::string WriteReportPage(const RecordIndex& index, const QString& made, const RecordLoader& load,
+                            const PageSink& sink)
+{
+    const std::vector<ModuleHistory> modules = ModulesOf(index);
+    const QString head = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"zh-CN\">"
+                                        "<head><meta charset=\"utf-8\"/><title>VK35 commissioning report</title><style>")
+                         + QString::fromUtf8(Style) + QStringLiteral("</style></head><body>");
+    if (!sink((head + Summary(index, modules, made)).toUtf8()))
+        return "the page could not be written";
+    for (const ModuleHistory& module : modules) {
+        std::string why;
+        const std::optional<QJsonObject> record = load(module.Latest(), why);
+        if (!record)
+            return why;
+        if (!sink(ModuleSection(module, *record).toUtf8()))
+            return "the page could not be written";
+    }
+    return sink(QByteArrayLiteral("</body></html>\n")) ? std::string() : "the page could not be written";
+}
+
+}  // namespace Vk35Ctl

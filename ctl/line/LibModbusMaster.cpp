@@ -1,0 +1,333 @@
+#include "ctl/line/LibModbusMaster.h"
+
+#include "protocol/RegisterMap.h"
+#include "rtuline/ExactRate.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace Vk35Ctl {
+
+namespace {
+
+using RegisterMap::Function::ExceptionFlag;
+using RegisterMap::Function::ReadHolding;
+using RegisterMap::Function::ReadInput;
+using RegisterMap::Function::WriteSingle;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint8_t AnyStation = 0;
+constexpr std::size_t EchoLength = 8;       // the request itself, CRC included
+constexpr std::size_t ExceptionLength = 5;  // station, function | 0x80, code, CRC
+constexpr std::size_t ReadReplyOverhead = 5;  // station, function, byte count, CRC
+constexpr std::size_t HeaderLength = 3;     // enough of any reply here to tell its length
+constexpr int DataBits = 8;
+constexpr double RequestChars = 8;
+constexpr std::chrono::milliseconds ByteMargin{100};
+// A line that never falls silent is not waited on for ever; the request goes out and the
+// reply's own checks judge what comes back.
+constexpr std::chrono::milliseconds LongestDrain{1000};
+
+std::chrono::microseconds CharsOnLine(double chars, const Line& line)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::WireTime(FramingOf(line), chars));
+}
+
+std::uint8_t High(std::uint16_t value)
+{
+    return static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint8_t Low(std::uint16_t value)
+{
+    return static_cast<std::uint8_t>(value);
+}
+
+// The length of the reply that starts with `bytes`: nothing while too little has come to
+// tell, 0 for a function no reply here carries.
+std::optional<std::size_t> ReplyLength(const Module1::Bytes& bytes)
+{
+    if (bytes.size() < 2)
+        return std::nullopt;
+    const std::uint8_t function = bytes[1];
+    if (function & ExceptionFlag)
+        return ExceptionLength;
+    if (function == WriteSingle)
+        return EchoLength;
+    if (function != ReadHolding && function != ReadInput)
+        return 0;
+    if (bytes.size() < HeaderLength)
+        return std::nullopt;
+    return ReadReplyOverhead + bytes[2];
+}
+
+// Milliseconds for poll() until `until`, rounded up so that a wait never ends early.
+int MillisecondsUntil(Clock::time_point until)
+{
+    const auto now = Clock::now();
+    if (now >= until)
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+}
+
+}  // namespace
+
+LibModbusMaster::LibModbusMaster(std::chrono::milliseconds replyMargin) : m_replyMargin(replyMargin)
+{
+}
+
+LibModbusMaster::~LibModbusMaster()
+{
+    Close();
+}
+
+std::string LibModbusMaster::Open(const std::string& device, const Line& line)
+{
+    Close();
+    m_context = modbus_new_rtu(device.c_str(), static_cast<int>(line.baud), line.parity, DataBits, line.stopBits);
+    if (!m_context)
+        return modbus_strerror(errno);
+    if (modbus_connect(m_context) != 0) {
+        const std::string why = modbus_strerror(errno);
+        modbus_free(m_context);
+        m_context = nullptr;
+        return why;
+    }
+    m_fd = modbus_get_socket(m_context);
+    if (m_fd < 0) {
+        Close();
+        return "the port gave no descriptor";
+    }
+    // libmodbus opens a rate without a speed code of its own (43000, 56000) at 9600 without
+    // a word, which would make a search report a module at a rate it does not run.
+    if (!RtuLine::SetExactRate(m_fd, line.baud)) {
+        Close();
+        return "the port does not take " + std::to_string(line.baud) + " baud";
+    }
+    // Exclusive: a further open of the tty by anyone but root fails while this one holds it.
+    if (::ioctl(m_fd, TIOCEXCL) != 0) {
+        const std::string why = modbus_strerror(errno);
+        Close();
+        return "the port cannot be held for this program alone: " + why;
+    }
+    m_line = line;
+    m_portLost = false;
+    m_frameGap = std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::FrameGap(FramingOf(line)));
+    // The reply's first byte may come once the request is on the line and the module has
+    // turned round; later bytes follow one another closely. A loaded machine or a USB
+    // adapter may hold a reply back for a while: a module that is there must never be
+    // taken for one that is not.
+    m_replyTimeout = (CharsOnLine(RequestChars, line) + m_frameGap) * 2 + m_replyMargin;
+    m_byteTimeout = m_frameGap * 2 + ByteMargin;
+    // Another line, perhaps another module: its turnaround is its own.
+    m_turnaround.reset();
+    m_lastFailedStation.reset();
+    m_lineQuietFrom = Clock::now();
+    Drain(m_frameGap);
+    return {};
+}
+
+void LibModbusMaster::Close()
+{
+    if (!m_context)
+        return;
+    if (m_fd >= 0)
+        ::ioctl(m_fd, TIOCNXCL);  // the close below ends the hold anyway
+    modbus_close(m_context);
+    modbus_free(m_context);
+    m_context = nullptr;
+    m_fd = -1;
+}
+
+void LibModbusMaster::DrainBefore(std::uint8_t station)
+{
+    // A reply to a request that failed may still come. Another station's would be refused
+    // by its address, so only a request to the same station waits as long as a reply may.
+    const bool mayMeetLateReply = m_lastFailedStation == station;
+    m_lastFailedStation.reset();
+    Drain(mayMeetLateReply ? m_replyTimeout : m_frameGap);
+}
+
+void LibModbusMaster::Drain(std::chrono::microseconds silence)
+{
+    const auto giveUp = Clock::now() + LongestDrain;
+    std::array<char, 256> discarded{};
+    while (true) {
+        const int waitMs = MillisecondsUntil(m_lineQuietFrom + silence);
+        pollfd waiting{m_fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, waitMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && waitMs == 0)
+            return;
+        if (ready == 0)
+            continue;  // the wait ran out: one more look at a line silent all that time
+        if (ready < 0 || (waiting.revents & POLLIN) == 0 || ::read(m_fd, discarded.data(), discarded.size()) <= 0)
+            return;
+        m_lineQuietFrom = Clock::now();
+        if (m_lineQuietFrom >= giveUp)
+            return;
+    }
+}
+
+bool LibModbusMaster::QuietUntil(Clock::time_point until)
+{
+    while (true) {
+        pollfd waiting{m_fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, MillisecondsUntil(until));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        // A port that fails here fails the next exchange too, which tells.
+        return ready <= 0 || (waiting.revents & POLLIN) == 0;
+    }
+}
+
+Module1::Bytes LibModbusMaster::Receive(Clock::time_point firstByteBy, Clock::time_point& firstByteAt)
+{
+    Module1::Bytes frame;
+    std::array<std::uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> chunk{};
+    auto deadline = firstByteBy;
+    while (true) {
+        const auto length = ReplyLength(frame);
+        if (length && *length != 0 && frame.size() >= *length)
+            return frame;
+        pollfd waiting{m_fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, MillisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return frame;
+        if (ready < 0 || (waiting.revents & POLLIN) == 0) {
+            m_portLost = true;
+            return frame;
+        }
+        // No further than the frame's end: what follows it is a second frame, for the quiet
+        // after the reply to find.
+        const std::size_t wanted = !length ? HeaderLength - std::min(frame.size(), std::size_t{2})
+                                   : *length == 0 ? chunk.size()
+                                                  : *length - frame.size();
+        const ssize_t got = ::read(m_fd, chunk.data(), std::min(wanted, chunk.size()));
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            m_portLost = true;
+            return frame;
+        }
+        if (frame.empty())
+            firstByteAt = Clock::now();
+        frame.insert(frame.end(), chunk.begin(), chunk.begin() + got);
+        if (frame.size() >= chunk.size())
+            return frame;
+        deadline = Clock::now() + m_byteTimeout;
+    }
+}
+
+Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes& reply)
+{
+    const std::uint8_t station = request.front();
+    reply.clear();
+    if (!m_context || m_portLost)
+        return {Failure::PortLost};
+    DrainBefore(station);
+    const Module1::Bytes frame = Module1::AppendCrc(request);
+    const auto sentFrom = Clock::now();
+    for (std::size_t sent = 0; sent < frame.size();) {
+        const ssize_t wrote = ::write(m_fd, frame.data() + sent, frame.size() - sent);
+        if (wrote < 0 && errno == EAGAIN) {
+            pollfd writable{m_fd, POLLOUT, 0};
+            ::poll(&writable, 1, static_cast<int>(LongestDrain.count()));
+            continue;
+        }
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            m_portLost = true;
+            return Failed(station, Failure::PortLost);
+        }
+        sent += static_cast<std::size_t>(wrote);
+    }
+    const auto requestEnd = std::max(Clock::now(), sentFrom + CharsOnLine(static_cast<double>(frame.size()), m_line));
+
+    Clock::time_point firstByteAt;
+    reply = Receive(sentFrom + m_replyTimeout, firstByteAt);
+    m_lineQuietFrom = Clock::now();
+    if (m_portLost)
+        return Failed(station, Failure::PortLost);
+    const auto length = ReplyLength(reply);
+    if (reply.empty())
+        return Failed(station, Failure::NoReply);
+    // A module hears the end of a request only once it is on the line and the line has been
+    // quiet after it: what began before then was sent before it was heard.
+    if (firstByteAt < requestEnd)
+        return Failed(station, Failure::Stale);
+    if (!length || *length == 0 || reply.size() != *length)
+        return Failed(station, Module1::CheckFrameCrc(reply, static_cast<int>(reply.size())) ? Failure::BadReply
+                                                                                              : Failure::BadCrc);
+
+    // A second answer can start as late as a module turns round after the first, and its
+    // frame gap is the one the next request keeps anyway.
+    const auto turnaround = m_turnaround.value_or(m_frameGap + m_replyMargin);
+    if (!QuietUntil(m_lineQuietFrom + turnaround + m_frameGap))
+        return Failed(station, Failure::SecondFrame);
+
+    if (!Module1::CheckFrameCrc(reply, static_cast<int>(reply.size())))
+        return Failed(station, Failure::BadCrc);
+    // Station 0 reaches whichever module is there, which answers with its own address.
+    if (station != AnyStation && reply.front() != station)
+        return Failed(station, Failure::BadReply);
+    const auto measured = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::max(firstByteAt - requestEnd, Clock::duration::zero()));
+    m_turnaround = std::min(m_turnaround.value_or(measured), measured);
+    return {};
+}
+
+Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::uint16_t first, std::uint16_t count,
+                              std::vector<std::uint16_t>& values)
+{
+    values.assign(count, 0);
+    if (function != ReadHolding && function != ReadInput)
+        return {Failure::BadReply};
+    Module1::Bytes reply;
+    const Outcome outcome = Exchange({station, function, High(first), Low(first), High(count), Low(count)}, reply);
+    if (!outcome.Ok())
+        return outcome;
+    if (reply[1] == (function | ExceptionFlag))
+        return {Failure::Exception, reply[2]};
+    if (reply[1] != function || reply.size() != ReadReplyOverhead + 2u * count)
+        return Failed(station, Failure::BadReply);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = static_cast<std::uint16_t>((reply[HeaderLength + 2 * i] << 8) | reply[HeaderLength + 2 * i + 1]);
+    return {};
+}
+
+Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value)
+{
+    const Module1::Bytes request{station, WriteSingle, High(reg), Low(reg), High(value), Low(value)};
+    Module1::Bytes reply;
+    const Outcome outcome = Exchange(request, reply);
+    if (!outcome.Ok())
+        return outcome;
+    if (reply[1] == (WriteSingle | ExceptionFlag))
+        return {Failure::Exception, reply[2]};
+    // Only an echo that repeats the request (register and value) tells that this register
+    // took this value.
+    if (reply.size() == EchoLength && std::equal(request.begin() + 1, request.end(), reply.begin() + 1))
+        return {};
+    return Failed(station, Failure::BadReply);
+}
+
+Outcome LibModbusMaster::Failed(std::uint8_t station, Failure failure)
+{
+    // The rest of a broken reply must not be read as the next one's start.
+    if (m_fd >= 0 && failure != Failure::PortLost)
+        Drain(m_frameGap);
+    m_lastFailedStation = station;
+    return {failure};
+}
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,115 @@
+#include "ctl/line/RawLine.h"
+
+#include "rtuline/ExactRate.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Vk35Ctl {
+
+namespace {
+
+void SetFraming(termios& settings, const Line& line)
+{
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~(CSTOPB | PARENB | PARODD);
+    if (line.stopBits == 2)
+        settings.c_cflag |= CSTOPB;
+    if (line.parity != 'N')
+        settings.c_cflag |= PARENB;
+    if (line.parity == 'O')
+        settings.c_cflag |= PARODD;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
+RawLine::~RawLine()
+{
+    Close();
+}
+
+std::string RawLine::Open(const std::string& device, const Line& line, Access access)
+{
+    Close();
+    const int mode = access == Access::Listen ? O_RDONLY : O_RDWR;
+    m_fd = open(device.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        return std::strerror(errno);
+    termios settings{};
+    const bool set = tcgetattr(m_fd, &settings) == 0 && (SetFraming(settings, line), true)
+                     && tcsetattr(m_fd, TCSANOW, &settings) == 0;
+    if (!set) {
+        const std::string why = std::strerror(errno);
+        Close();
+        return "not a serial line: " + why;
+    }
+    if (!RtuLine::SetExactRate(m_fd, line.baud)) {
+        Close();
+        return "the port does not take " + std::to_string(line.baud) + " baud";
+    }
+    m_line = line;
+    Discard();
+    return {};
+}
+
+void RawLine::Close()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+void RawLine::Discard()
+{
+    tcflush(m_fd, TCIFLUSH);
+    std::uint8_t chunk[256];
+    while (read(m_fd, chunk, sizeof chunk) > 0) {
+    }
+}
+
+bool RawLine::Send(const Module1::Bytes& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EAGAIN) {
+            pollfd writable{m_fd, POLLOUT, 0};
+            poll(&writable, 1, 100);
+            continue;
+        }
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return tcdrain(m_fd) == 0;
+}
+
+RawLine::Wait RawLine::ReadSome(Module1::Bytes& into, std::size_t room, std::chrono::steady_clock::duration timeout)
+{
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    pollfd readable{m_fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(ms, 0)));
+    if (ready < 0)
+        return errno == EINTR ? Wait::Silence : Wait::Failed;
+    if (ready == 0)
+        return Wait::Silence;
+    std::uint8_t chunk[256];
+    const ssize_t got = read(m_fd, chunk, std::min(room, sizeof chunk));
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return Wait::Silence;
+    // A hung-up line reads as empty while poll keeps saying it is readable.
+    if (got <= 0)
+        return Wait::Failed;
+    into.insert(into.end(), chunk, chunk + got);
+    return Wait::Bytes;
+}
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,144 @@
+#include "ctl/module/ConfigFields.h"
+
+#include "protocol/RegisterMap.h"
+
+#include <algorithm>
+
+namespace Vk35Ctl {
+
+namespace {
+
+namespace Reg = RegisterMap::Register;
+
+constexpr int LowestCalibration = -128;
+constexpr int HighestCalibration = 127;
+constexpr std::uint16_t HighestStation = 255;
+
+template <std::size_t N>
+const RegisterMap::TypeEntry* FindCode(const std::array<RegisterMap::TypeEntry, N>& table, std::uint16_t code)
+{
+    const auto found = std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.code == code; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+template <std::size_t N>
+std::string Names(const std::array<RegisterMap::TypeEntry, N>& table)
+{
+    std::string names;
+    for (const auto& entry : table)
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    return names;
+}
+
+template <std::size_t N>
+std::string Names(const std::array<std::string_view, N>& list)
+{
+    std::string names;
+    for (const auto& entry : list)
+        names += (names.empty() ? "" : ", ") + std::string(entry);
+    return names;
+}
+
+std::vector<ConfigField> MakeFields()
+{
+    std::vector<ConfigField> fields;
+    fields.push_back({"sensor_type", "sensor_type", -1, Reg::SensorType, Shape::SensorType, false});
+    const struct {
+        const char* key;
+        std::uint16_t base;
+        Shape shape;
+    } channelFields[] = {
+        {"analog_type", Reg::AnalogType, Shape::AnalogType},
+        {"enable", Reg::InputEnable, Shape::Enable},
+        {"upper_limit_tenths", Reg::UpperLimit, Shape::Limit},
+        {"lower_limit_tenths", Reg::LowerLimit, Shape::Limit},
+        {"calibration_tenths", Reg::Calibration, Shape::Calibration},
+    };
+    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
+        for (const auto& field : channelFields)
+            fields.push_back({"CH" + std::to_string(ch + 1) + " " + field.key, field.key, ch,
+                              RegisterMap::ChannelRegister(field.base, ch), field.shape, false});
+    fields.push_back({"stop_bits", "stop_bits", -1, Reg::StopBits, Shape::StopBits, true});
+    fields.push_back({"parity", "parity", -1, Reg::Parity, Shape::Parity, true});
+    fields.push_back({"baud", "baud", -1, Reg::ModuleBaudRate, Shape::BaudRate, true});
+    fields.push_back({"station", "station", -1, Reg::StationAddress, Shape::Station, true});
+    return fields;
+}
+
+}  // namespace
+
+const std::vector<ConfigField>& ConfigFields()
+{
+    static const std::vector<ConfigField> fields = MakeFields();
+    return fields;
+}
+
+std::string RangeText(Shape shape)
+{
+    switch (shape) {
+    case Shape::Station: return "1 to 255";
+    case Shape::BaudRate: return Names(RegisterMap::ModuleBaudRates);
+    case Shape::StopBits: return Names(RegisterMap::StopBitEntries);
+    case Shape::Parity: return Names(RegisterMap::ParityEntries);
+    case Shape::SensorType: return Names(RegisterMap::SensorTypes);
+    case Shape::AnalogType: return Names(RegisterMap::AnalogTypes);
+    case Shape::Enable: return Names(RegisterMap::EnableEntries);
+    case Shape::Limit: return "-32768 to 32767 tenths";
+    case Shape::Calibration: return "-128 to 127 tenths (-12.8 to 12.7)";
+    }
+    return {};
+}
+
+bool InRange(Shape shape, std::uint16_t value)
+{
+    switch (shape) {
+    case Shape::Station: return value >= 1 && value <= HighestStation;
+    case Shape::BaudRate: return value < RegisterMap::ModuleBaudRates.size();
+    case Shape::StopBits: return value < RegisterMap::StopBitEntries.size();
+    case Shape::Parity: return value < RegisterMap::ParityEntries.size();
+    case Shape::SensorType: return FindCode(RegisterMap::SensorTypes, value) != nullptr;
+    case Shape::AnalogType: return FindCode(RegisterMap::AnalogTypes, value) != nullptr;
+    case Shape::Enable: return value < RegisterMap::EnableEntries.size();
+    case Shape::Limit: return true;
+    case Shape::Calibration: {
+        const auto tenths = static_cast<std::int16_t>(value);
+        return tenths >= LowestCalibration && tenths <= HighestCalibration;
+    }
+    }
+    return false;
+}
+
+bool IsNumber(Shape shape)
+{
+    return shape == Shape::Station || shape == Shape::Limit || shape == Shape::Calibration;
+}
+
+std::string ValueText(Shape shape, std::uint16_t value)
+{
+    const auto signedText = [&] { return std::to_string(static_cast<std::int16_t>(value)); };
+    if (!InRange(shape, value))
+        return shape == Shape::Calibration ? signedText() : std::to_string(value);
+    switch (shape) {
+    case Shape::Station: return std::to_string(value);
+    case Shape::BaudRate: return std::string(RegisterMap::ModuleBaudRates[value]);
+    case Shape::StopBits: return std::string(RegisterMap::StopBitEntries[value]);
+    case Shape::Parity: return std::string(RegisterMap::ParityEntries[value]);
+    case Shape::SensorType: return std::string(FindCode(RegisterMap::SensorTypes, value)->name);
+    case Shape::AnalogType: return std::string(FindCode(RegisterMap::AnalogTypes, value)->name);
+    case Shape::Enable: return std::string(RegisterMap::EnableEntries[value]);
+    case Shape::Limit:
+    case Shape::Calibration: return signedText();
+    }
+    return {};
+}
+
+std::optional<std::uint16_t> ValueOfText(Shape shape, std::string_view text)
+{
+    // The shapes shown as texts are short lists of codes, every one below 0x100.
+    for (std::uint16_t value = 0; value <= 0xFF; ++value)
+        if (InRange(shape, value) && ValueText(shape, value) == text)
+            return value;
+    return std::nullopt;
+}
+
+}  // namespace Vk35Ctl

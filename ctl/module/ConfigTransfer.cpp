@@ -1,0 +1,180 @@
+#include "ctl/module/ConfigTransfer.h"
+
+#include "protocol/GuardCodes.h"
+#include "protocol/RegisterMap.h"
+
+#include <algorithm>
+
+namespace Vk35Ctl {
+
+namespace {
+
+// A module may still be starting when the first request at its new settings comes.
+constexpr int ConfirmAttempts = 4;
+
+struct Step {
+    bool took = false;
+    bool silent = false;
+};
+
+// Writes one field and reads it back.
+Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport& report,
+                    const std::function<void(const std::string&)>& progress)
+{
+    const ConfigField& field = ConfigFields().at(difference.field);
+    const auto fail = [&](const std::string& why) {
+        report.failed.push_back(field.name + ": " + why);
+        progress("FAILED " + report.failed.back());
+    };
+    const auto unknown = [&] {
+        report.unknown.push_back(field.name);
+        report.silence = link.LastError();
+        progress("UNKNOWN " + field.name + ": " + report.silence);
+        return Step{false, true};
+    };
+    switch (link.Write(field.reg, difference.to)) {
+    case WriteResult::Written: break;
+    case WriteResult::Unknown: return unknown();
+    case WriteResult::NotWritten:
+        if (link.LastOutcome().failure != Failure::Exception) {
+            report.notWritten.push_back(field.name);
+            report.silence = link.LastError();
+            progress("not written " + field.name + ": " + report.silence);
+            return {false, true};
+        }
+        fail(ValueText(field.shape, difference.to) + " refused: " + link.LastError() + "; the module takes "
+             + RangeText(field.shape));
+        return {};
+    }
+    const auto readBack = link.ReadOne(field.reg);
+    if (!readBack)
+        return unknown();
+    if (*readBack != difference.to) {
+        fail("wrote " + ValueText(field.shape, difference.to) + ", reads back " + ValueText(field.shape, *readBack));
+        return {};
+    }
+    report.changed.push_back(DifferenceText(difference));
+    progress("changed " + report.changed.back());
+    return {true, false};
+}
+
+// After the restart: the communication settings as the module now reports them, at the new line.
+bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyReport& report,
+                          const std::function<void(const std::string&)>& progress)
+{
+    std::optional<std::uint16_t> station;
+    for (int attempt = 0; attempt < ConfirmAttempts && !station; ++attempt)
+        station = link.ReadOne(RegisterMap::Register::StationAddress);
+    if (!station) {
+        report.silence = "after the restart: " + link.LastError();
+        return false;
+    }
+    for (const ConfigField& field : ConfigFields()) {
+        if (!field.communication)
+            continue;
+        const auto value = field.reg == RegisterMap::Register::StationAddress ? station : link.ReadOne(field.reg);
+        if (!value) {
+            report.silence = "after the restart: " + link.LastError();
+            return false;
+        }
+        const std::uint16_t expected = wanted.ValueOf(field.reg);
+        if (*value != expected) {
+            report.failed.push_back(field.name + ": after the restart reads " + ValueText(field.shape, *value)
+                                    + ", not " + ValueText(field.shape, expected));
+            progress("FAILED " + report.failed.back());
+        }
+    }
+    progress("confirmed at " + DescribeAddress(link.Address()));
+    return true;
+}
+
+}  // namespace
+
+std::optional<ModuleConfig> ReadConfig(BlockReader& reader)
+{
+    std::vector<std::uint16_t> registers{RegisterMap::Register::RandomId};
+    for (const ConfigField& field : ConfigFields())
+        registers.push_back(field.reg);
+    const auto values = reader.Read(RegisterMap::Function::ReadHolding, registers);
+    if (!values)
+        return std::nullopt;
+    ModuleConfig config;
+    for (const ConfigField& field : ConfigFields())
+        config.values.push_back(values->at(field.reg));
+    config.id = values->at(RegisterMap::Register::RandomId);
+    return config;
+}
+
+ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,
+                        const std::function<void(const std::string&)>& progress,
+                        const std::function<bool()>& stopAsked)
+{
+    ApplyReport report;
+    const std::vector<Difference> differences = Differences(current, wanted);
+    const auto line = LineOf(wanted);
+    const bool touchesCommunication = std::any_of(differences.begin(), differences.end(), [](const Difference& d) {
+        return ConfigFields().at(d.field).communication;
+    });
+    if (touchesCommunication && !line) {
+        report.failed.push_back("stop_bits: the new settings could not be confirmed, since a computer's serial port "
+                                "cannot run 1.5 stop bits; nothing written");
+        progress("FAILED " + report.failed.back());
+        return report;
+    }
+    bool communicationChanged = false;
+    for (auto next = differences.begin(); next != differences.end(); ++next) {
+        const Difference& difference = *next;
+        const ConfigField& field = ConfigFields().at(difference.field);
+        if (report.stopped || stopAsked()) {
+            report.stopped = true;
+            report.notWritten.push_back(field.name);
+            continue;
+        }
+        // A failure leaves the module at the settings it is reachable at.
+        if (field.communication && !report.failed.empty()) {
+            report.failed.push_back(field.name + ": not written, since something before it did not take");
+            progress("FAILED " + report.failed.back());
+            continue;
+        }
+        const Step step = WriteAndVerify(link, difference, report, progress);
+        if (step.silent) {
+            for (auto rest = next + 1; rest != differences.end(); ++rest)
+                report.notWritten.push_back(ConfigFields().at(rest->field).name);
+            return report;
+        }
+        if (field.communication && step.took) {
+            communicationChanged = true;
+            report.awaitingRestart.push_back(field.name);
+        }
+    }
+    if (!communicationChanged)
+        return report;
+    if (report.stopped || stopAsked()) {
+        // Not restarted: the module stays reachable at the settings it runs now.
+        report.stopped = true;
+        return report;
+    }
+    if (!report.failed.empty()) {
+        // Without a restart the module stays reachable as it is; the user has to know that
+        // what was written waits for the next one.
+        report.failed.push_back("communication settings written but the module not restarted, since something "
+                                "did not take: they take effect at its next restart");
+        progress("FAILED " + report.failed.back());
+        return report;
+    }
+
+    // The echo comes at the old settings; a module that restarts before it answers is
+    // judged by the reads at the new ones.
+    link.WriteOnce(RegisterMap::Register::Restart, GuardCodes::RestartCode);
+    report.awaitingRestart.clear();
+    progress("restarted the module");
+    const auto station = static_cast<std::uint8_t>(wanted.ValueOf(RegisterMap::Register::StationAddress));
+    if (const std::string why = link.Reopen(*line, station); !why.empty()) {
+        report.silence = why;
+        return report;
+    }
+    ConfirmCommunication(link, wanted, report, progress);
+    return report;
+}
+
+}  // namespace Vk35Ctl

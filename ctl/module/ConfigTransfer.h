@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ctl/line/BlockReads.h"
+#include "ctl/module/ModuleConfig.h"
+#include "ctl/line/ModuleLink.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vk35Ctl {
+
+// Reads the module's whole configuration and its ID; nothing when an exchange failed
+// (the link tells which).
+std::optional<ModuleConfig> ReadConfig(BlockReader& reader);
+
+struct ApplyReport {
+    std::vector<std::string> changed;         // what took, as read back
+    std::vector<std::string> failed;          // what the module refused or did not keep
+    std::string silence;                      // the exchange that got no usable reply, when one did not
+    bool stopped = false;                     // a stop was asked for before everything was written
+    std::vector<std::string> notWritten;      // the fields a stop or a failed exchange left as they were
+    std::vector<std::string> unknown;         // fields whose echo and read-back both failed: either value
+    std::vector<std::string> awaitingRestart; // communication fields written, the module not restarted
+};
+
+// Writes what differs between `current` (as read from the module) and `wanted`, reads each
+// written register back (a write whose echo is lost is settled by that read, never written
+// blind), and calls `progress` with each line of the report as it happens.
+// Communication settings go last; when they change, the module is restarted, the link
+// re-opened at the new settings and the settings read there to confirm them.
+// `stopAsked` is asked before each write: once it says yes, nothing more is written and the
+// report lists what was not.
+ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,
+                        const std::function<void(const std::string&)>& progress,
+                        const std::function<bool()>& stopAsked = [] { return false; });
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,138 @@
+#include "ctl/commands/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace Vk35Ctl;
+
+namespace {
+
+std::vector<std::string_view> Words(const std::string& line, std::vector<std::string>& storage)
+{
+    std::istringstream in(line);
+    storage.clear();
+    for (std::string word; in >> word;)
+        storage.push_back(word);
+    return {storage.begin(), storage.end()};
+}
+
+ParsedCommandLine Parse(const std::string& line)
+{
+    static std::vector<std::string> storage;
+    return ParseCommandLine(Words(line, storage));
+}
+
+}  // namespace
+
+TEST(CommandLine, LineOptionsStandAnywhereAndDefaultTo9600_8N1AtStation1)
+{
+    const auto plain = Parse("read COM5");
+    ASSERT_TRUE(plain.invocation) << plain.error;
+    EXPECT_EQ(plain.invocation->line.baud, 9600u);
+    EXPECT_EQ(plain.invocation->line.stopBits, 1);
+    EXPECT_EQ(plain.invocation->line.parity, 'N');
+    EXPECT_EQ(plain.invocation->station, 1);
+    EXPECT_EQ(plain.invocation->timeoutMargin, DefaultTimeoutMargin);
+    EXPECT_EQ(plain.invocation->retries, DefaultRetries);
+
+    const auto moved = Parse("read --baud 115200 COM5 --parity even config --stop 2 --address 7 --json");
+    ASSERT_TRUE(moved.invocation) << moved.error;
+    const Invocation& run = *moved.invocation;
+    EXPECT_EQ(run.operands, (std::vector<std::string>{"COM5", "config"}));
+    EXPECT_EQ(run.line.baud, 115200u);
+    EXPECT_EQ(run.line.stopBits, 2);
+    EXPECT_EQ(run.line.parity, 'E');
+    EXPECT_EQ(run.station, 7);
+    EXPECT_TRUE(run.Has("--json"));
+
+    for (const char* line : {"scan --timeout-margin 0", "diff COM1 COM2 --timeout-margin 0"}) {
+        const auto margin = Parse(line);
+        ASSERT_TRUE(margin.invocation) << margin.error;
+        EXPECT_EQ(margin.invocation->timeoutMargin, std::chrono::milliseconds(0)) << line;
+    }
+    for (const char* line : {"commission COM1 t.json --retries 0", "apply COM1 f.json --retries 100"}) {
+        const auto retries = Parse(line);
+        ASSERT_TRUE(retries.invocation) << retries.error;
+        EXPECT_EQ(retries.invocation->retries, line[0] == 'c' ? 0 : 100) << line;
+    }
+}
+
+TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
+{
+    const struct {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"", nullptr},  // the program's help, not a refusal
+        {"frobnicate", "unknown command"},
+        {"read", "needs more"},
+        {"read COM0", "COM1 to COM100"},
+        {"read COM101", "COM1 to COM100"},
+        {"read ttyUSB0", "COM1 to COM100"},
+        {"read COM1 everything", "values, ad, config or all"},
+        {"read COM1 --json --csv", "exclude each other"},
+        {"read COM1 --baud 9601", "--baud takes one of the module's rates"},
+        {"read COM1 --baud", "needs a value"},
+        {"read COM1 --stop 1.5", "cannot send 1.5 stop bits"},
+        {"read COM1 --parity mark", "--parity takes"},
+        {"read COM1 --address 256", "0 to 255"},
+        {"read COM1 --dry-run", "read has no option --dry-run"},
+        {"save COM1", "needs -o FILE"},
+        {"apply COM1", "needs more"},
+        {"apply COM1 a.json b.json", "too many arguments"},
+        {"scan --ports 0-3", "--ports takes"},
+        {"scan --ports 3-1", "--ports takes"},
+        {"scan --ports 1,", "--ports takes"},
+        {"scan --rates 9600,1000", "--rates takes"},
+        {"scan --addresses 0-5", "--addresses takes"},
+        {"scan --baud 9600", "scan has no option --baud"},
+        {"watch COM1 --interval -1", "--interval takes"},
+        {"watch COM1 --count 0", "--count takes"},
+        {"scan --timeout-margin -1", "--timeout-margin takes milliseconds"},
+        {"save COM1 -o f --timeout-margin 10001", "--timeout-margin takes milliseconds"},
+        {"watch COM1 -v", "watch has no option -v"},
+        {"read COM1 --retries -1", "--retries takes a number of retries, 0 to 100"},
+        {"save COM1 -o f --retries 101", "--retries takes a number of retries, 0 to 100"},
+        {"read COM1 --retries two", "--retries takes"},
+        {"doctor COM1 --retries 3", "doctor tries nothing again"},
+        {"listen COM1 --retries 3", "listen tries nothing again"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Parse(c.line);
+        if (!c.reason) {
+            ASSERT_TRUE(parsed.invocation) << c.line;
+            EXPECT_TRUE(parsed.invocation->help);
+            continue;
+        }
+        EXPECT_FALSE(parsed.invocation) << c.line;
+        EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.line << " -> " << parsed.error;
+    }
+}
+
+TEST(CommandLine, EveryCommandHasItsHelp)
+{
+    for (const char* command : {"ports", "scan", "read", "save", "apply", "diff", "watch"}) {
+        const auto parsed = Parse(std::string(command) + " --help");
+        ASSERT_TRUE(parsed.invocation) << command;
+        EXPECT_TRUE(parsed.invocation->help);
+        const std::string help = HelpText(parsed.invocation->command);
+        EXPECT_EQ(help.rfind("Usage: vk35ctl " + std::string(command), 0), 0u) << help;
+    }
+    EXPECT_NE(HelpText().find("Exit status"), std::string::npos);
+    EXPECT_NE(HelpText("read").find("--address"), std::string::npos);
+    EXPECT_EQ(HelpText("ports").find("--address"), std::string::npos);
+}
+
+TEST(CommandLine, ListsOfNumbersAndRates)
+{
+    EXPECT_EQ(NumberList("1-3,7,2", 1, 100), (std::vector<int>{1, 2, 3, 7}));
+    EXPECT_EQ(NumberList("247", 1, 255), (std::vector<int>{247}));
+    EXPECT_FALSE(NumberList("", 1, 100));
+    EXPECT_FALSE(NumberList("1-", 1, 100));
+    EXPECT_FALSE(NumberList("a", 1, 100));
+    EXPECT_EQ(RateList("300,43000,115200"), (std::vector<unsigned>{300, 43000, 115200}));
+    EXPECT_FALSE(RateList("9600,"));
+    EXPECT_EQ(PortNumber("com12"), 12);
+    EXPECT_FALSE(PortNumber("COM"));
+}

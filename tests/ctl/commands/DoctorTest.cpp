@@ -1,0 +1,153 @@
+#include "tests/ctl/commands/CtlProcess.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TempSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace CtlProcess;
+
+// vk35ctl doctor against a simulated module with one fault at a time.
+class DoctorTest : public QObject {
+    Q_OBJECT
+
+    TempSettings settings;
+
+private slots:
+    void init() { QSettings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool")).clear(); }
+
+    void eachFaultGivesItsFindingAndHint_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("doctorArgs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("findings");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QString>("countedIn");
+
+        QTest::newRow("healthy") << QStringList{} << QStringList{} << 0 << QStringList{} << QStringList{} << "replies";
+        QTest::newRow("echo") << QStringList{"--echo"} << QStringList{} << 1 << QStringList{"echo"}
+                              << QStringList{"switch the adapter's echo off"} << "echoed";
+        QTest::newRow("noise") << QStringList{"--noise", "0.5", "--seed", "7"} << QStringList{"--reads", "20"} << 1
+                               << QStringList{"noise"} << QStringList{"replies had the right length and a wrong CRC", "120 Ω terminator"} << "wrong_crc";
+        QTest::newRow("slow") << QStringList{"--latency", "300"} << QStringList{"--reads", "4"} << 1
+                              << QStringList{"slow"} << QStringList{"latency timer"} << "replies";
+        QTest::newRow("clash") << QStringList{"--clash"} << QStringList{"--reads", "5"} << 1 << QStringList{"clash"}
+                               << QStringList{"two modules answer station 1", "power one of them off"} << "garbled";
+        QTest::newRow("rate") << QStringList{"--baud", "19200"} << QStringList{} << 1 << QStringList{"settings"}
+                              << QStringList{"the module answers at 19200 8 N 1", "use --baud 19200 --parity none --address 1"} << "no_reply";
+        QTest::newRow("station") << QStringList{"--address", "7"} << QStringList{} << 1 << QStringList{"station"}
+                                 << QStringList{"use --address 7"} << "no_reply";
+        QTest::newRow("power-up") << QStringList{"--boot", "1500"} << QStringList{} << 1 << QStringList{"powerup"}
+                                  << QStringList{"it has just powered up", "复位通信参数"} << "no_reply";
+        QTest::newRow("channels") << QStringList{"--input", "CH3=open", "--input", "CH6=over"} << QStringList{} << 1
+                                  << QStringList{"channel", "channel"} << QStringList{"CH3 reports 开路 (4~20mA)", "wiring on CH3: the loop is open", "CH6 reports 短路 (4~20mA)"}
+                                  << "replies";
+    }
+
+    void eachFaultGivesItsFindingAndHint()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, doctorArgs);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, findings);
+        QFETCH(QStringList, says);
+        QFETCH(QString, countedIn);
+
+        SimModule sim(simArgs);
+        MapPort(1, sim.Device());
+        const Finished run = RunCtl(QStringList{"doctor", "COM1", "--reads", "10", "--json"} + doctorArgs);
+        QCOMPARE(run.exitCode, exitCode);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        const QJsonArray list = report["findings"].toArray();
+        QStringList ids;
+        for (const QJsonValue& finding : list)
+            ids << finding["id"].toString();
+        QCOMPARE(ids, findings);
+        for (const QString& text : says)
+            QVERIFY2(run.out.contains(text), qPrintable(run.out));
+        QVERIFY2(report["health"][countedIn].toInt() > 0, qPrintable(run.out));
+    }
+
+    // The simulator's bus plays a master polling at full speed, or resting after each exchange;
+    // it answers none of doctor's reads.
+    void aLineAnotherMasterUsesIsAFindingAndNoClash_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("doctorArgs");
+        QTest::addColumn<QString>("finding");
+        QTest::addColumn<bool>("sends");
+
+        QTest::newRow("never quiet") << QStringList{"--bus"} << QStringList{} << "busy" << false;
+        QTest::newRow("never quiet, forced") << QStringList{"--bus"} << QStringList{"--force"} << "busy" << true;
+        QTest::newRow("polled now and then") << QStringList{"--bus", "--bus-pause", "300"} << QStringList{}
+                                              << "master" << false;
+    }
+
+    void aLineAnotherMasterUsesIsAFindingAndNoClash()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, doctorArgs);
+        QFETCH(QString, finding);
+        QFETCH(bool, sends);
+
+        SimModule sim(simArgs);
+        MapPort(1, sim.Device());
+        const Finished run = RunCtl(QStringList{"doctor", "COM1", "--reads", "5", "--json"} + doctorArgs);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QStringList ids;
+        for (const QJsonValue& listed : report["findings"].toArray())
+            ids << listed["id"].toString();
+        // A simulator held up 100 ms by a busy machine leaves a real silence on the line.
+        const bool silenceSeen = report["before_reads"]["quiet"].toBool();
+        QVERIFY2(!ids.isEmpty() && (ids.front() == finding || (ids.front() == "master" && silenceSeen)),
+                 qPrintable(run.out));
+        QVERIFY2(!ids.contains("clash") && !ids.contains("noise"), qPrintable(run.out));
+        QVERIFY2(report["before_reads"]["frames"].toInt() > 0 || report["health"]["foreign_frames"].toInt() > 0,
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains("a second"), qPrintable(run.out));
+        // Doctor sends nothing into another master's traffic unless told to. It may start in
+        // one of the master's rests: then it stops at the first frame it did not send.
+        const int reads = report["health"]["reads"].toInt();
+        QCOMPARE(report["held_back"].toBool(), !sends);
+        QVERIFY2(finding == "busy" ? (reads > 0) == sends : reads < 5, qPrintable(run.out));
+        QCOMPARE(run.exitCode, sends ? 3 : 1);
+    }
+
+    void echoedRepliesAreStillRead()
+    {
+        SimModule sim({"--echo"});
+        MapPort(1, sim.Device());
+        const Finished run = RunCtl({"doctor", "COM1", "--reads", "6", "--json"});
+        const QJsonObject health = QJsonDocument::fromJson(run.out.toUtf8()).object()["health"].toObject();
+        QCOMPARE(health["echoed"].toInt(), 6);
+        QCOMPARE(health["replies"].toInt(), 6);
+    }
+
+    void silentLineExitsThree()
+    {
+        Pty silent;
+        MapPort(1, silent.SlavePath());
+        const Finished run = RunCtl({"doctor", "COM1", "--reads", "5", "--json"});
+        QCOMPARE(run.exitCode, 3);
+        const QJsonArray list = QJsonDocument::fromJson(run.out.toUtf8()).object()["findings"].toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0]["id"].toString(), QStringLiteral("silent"));
+    }
+
+    void reportsTheReplyTimeBesideTheWireTime()
+    {
+        SimModule sim({});
+        MapPort(1, sim.Device());
+        const Finished run = RunCtl({"doctor", "COM1", "--reads", "5"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("5 sent, 5 replies"), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QRegularExpression("median [0-9.]+ ms.*wire time [0-9.]+ ms")), qPrintable(run.out));
+        QVERIFY2(run.out.contains("No findings"), qPrintable(run.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(DoctorTest)
+#include "DoctorTest.moc"

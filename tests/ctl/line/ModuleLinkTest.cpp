@@ -1,0 +1,89 @@
+#include "ctl/line/ModuleLink.h"
+#include "tests/ctl/line/FakeModbusMaster.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Vk35Ctl;
+using Lost = FakeModbusMaster::Lost;
+
+namespace {
+
+constexpr std::uint16_t Reg = 0x003C;
+constexpr std::uint16_t Old = 1000;
+constexpr std::uint16_t New = 2000;
+
+}  // namespace
+
+TEST(ModuleLink, AWriteWhoseEchoIsLostIsSettledByReadingTheRegisterBack)
+{
+    const struct {
+        const char* name;
+        std::vector<Lost> lost;  // write, read-back, write, read-back, ...
+        bool refused;
+        WriteResult result;
+        std::size_t writes;  // that reached the module
+        int retries;  // read-backs of a lost echo included
+        std::uint16_t holds;
+    } cases[] = {
+        {"echo lost, the register holds the value: not written again", {Lost::Reply}, false, WriteResult::Written, 1,
+         1, New},
+        {"request lost: written again", {Lost::Request}, false, WriteResult::Written, 1, 2, New},
+        {"request lost each time: not written", {Lost::Request, Lost::Nothing, Lost::Request, Lost::Nothing,
+                                                  Lost::Request, Lost::Nothing},
+         false, WriteResult::NotWritten, 0, 5, Old},
+        {"echo and every read-back lost: unknown",
+         {Lost::Reply, Lost::Reply, Lost::Reply, Lost::Reply}, false, WriteResult::Unknown, 1, 3, New},
+        {"a refusal is the module's answer: not tried again", {}, true, WriteResult::NotWritten, 1, 0, Old},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModbusMaster module;
+        module.registers[Reg] = Old;
+        module.lost.assign(c.lost.begin(), c.lost.end());
+        if (c.refused)
+            module.refused.insert(Reg);
+        ModuleLink link(module, {1, "/dev/fake", Line{}, 1}, {2});
+        std::vector<std::string> told;
+        link.OnRetry([&](const std::string& line) { told.push_back(line); });
+
+        EXPECT_EQ(link.Write(Reg, New), c.result);
+        EXPECT_EQ(module.written.size(), c.writes);
+        EXPECT_EQ(link.RetriesMade(), c.retries);
+        EXPECT_EQ(told.size(), static_cast<std::size_t>(c.retries));
+        EXPECT_EQ(module.registers[Reg], c.holds);
+        EXPECT_EQ(link.LastOutcome().Ok(), c.result == WriteResult::Written);
+    }
+}
+
+TEST(ModuleLink, AReadIsTriedAgainUntilItsRetriesAreSpent)
+{
+    const struct {
+        const char* name;
+        RetryPolicy policy;
+        std::vector<Lost> lost;
+        bool read;
+        std::size_t asked;
+    } cases[] = {
+        {"two lost replies, then the third answers", {2, true}, {Lost::Reply, Lost::Request}, true, 3},
+        {"three lost with two retries", {2, true}, {Lost::Reply, Lost::Reply, Lost::Reply}, false, 3},
+        {"no retries asked for", {0, true}, {Lost::Reply}, false, 1},
+        {"a search takes silence for an answer", {2, false}, {Lost::Reply}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModbusMaster module;
+        module.registers[Reg] = Old;
+        module.lost.assign(c.lost.begin(), c.lost.end());
+        ModuleLink link(module, {1, "/dev/fake", Line{}, 1}, c.policy);
+
+        const auto value = link.ReadOne(Reg);
+        EXPECT_EQ(value.has_value(), c.read);
+        if (value) {
+            EXPECT_EQ(*value, Old);
+        }
+        EXPECT_EQ(module.reads.size(), c.asked);
+        EXPECT_EQ(link.RetriesMade(), static_cast<int>(c.asked) - 1);
+    }
+}
