@@ -59,10 +59,11 @@ struct Invocation {
     }
 };
 
-// An option as a command's row lists it, whatever it reads into.
+// An option as a command's row lists it, whatever it reads into. Made from an option
+// without a word, so that a row lists its options by their names alone.
 struct OptionSpec {
     template <typename T>
-    OptionSpec(const Option<T>& option)  // NOLINT: a row lists its options by their own names
+    OptionSpec(const Option<T>& option)
         : name(option.name), takesValue(true),
           take([read = option.read](std::string_view text, std::any& stored) {
               const T* earlier = std::any_cast<T>(&stored);
@@ -74,7 +75,7 @@ struct OptionSpec {
           })
     {
     }
-    OptionSpec(const Flag& flag)  // NOLINT: as above
+    OptionSpec(const Flag& flag)
         : name(flag.name), takesValue(false), take([](std::string_view, std::any& stored) {
               stored = std::any();
               return std::string();

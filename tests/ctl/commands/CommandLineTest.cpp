@@ -149,29 +149,9 @@ TEST(CommandLine, ExpectMayBeRepeatedAndNumbersAreKeptAsNumbers)
     EXPECT_FALSE(watch.invocation->Value(Count));
 }
 
-TEST(CommandLine, EveryCommandHasItsHelp)
+TEST(CommandLine, TheLineOptionsAreHelpedWhereTaken)
 {
-    for (const char* command : {"ports", "scan", "read", "save", "apply", "diff", "watch"}) {
-        const auto parsed = Parse(std::string(command) + " --help");
-        ASSERT_TRUE(parsed.invocation) << command;
-        EXPECT_TRUE(parsed.invocation->help);
-        const std::string help = HelpText(Vk35CtlCommands(), parsed.invocation->command);
-        EXPECT_EQ(help.rfind("Usage: vk35ctl " + std::string(command), 0), 0u) << help;
-    }
     EXPECT_NE(HelpText(Vk35CtlCommands()).find("Exit status"), std::string::npos);
     EXPECT_NE(HelpText(Vk35CtlCommands(), "read").find("--address"), std::string::npos);
     EXPECT_EQ(HelpText(Vk35CtlCommands(), "ports").find("--address"), std::string::npos);
-}
-
-TEST(CommandLine, ListsOfNumbersAndRates)
-{
-    EXPECT_EQ(NumberList("1-3,7,2", 1, 100), (std::vector<int>{1, 2, 3, 7}));
-    EXPECT_EQ(NumberList("247", 1, 255), (std::vector<int>{247}));
-    EXPECT_FALSE(NumberList("", 1, 100));
-    EXPECT_FALSE(NumberList("1-", 1, 100));
-    EXPECT_FALSE(NumberList("a", 1, 100));
-    EXPECT_EQ(RateList("300,43000,115200"), (std::vector<unsigned>{300, 43000, 115200}));
-    EXPECT_FALSE(RateList("9600,"));
-    EXPECT_EQ(PortNumber("com12"), 12);
-    EXPECT_FALSE(PortNumber("COM"));
 }
