@@ -18,15 +18,19 @@ namespace {
 constexpr int DefaultSamples = 10;
 constexpr std::string_view DefaultRecords = "vk35-records";
 
-// The template the command line names, or nothing, with why on the error stream and the exit
-// status that earns.
-std::optional<ModuleConfig> LoadTemplate(const std::string& path, int& status, std::ostream& err)
+// The template the command line names, or the exit status its refusal earns, with why on the
+// error stream.
+struct Template {
+    std::optional<ModuleConfig> config;
+    int refusal = ExitCode::Done;
+};
+
+Template LoadTemplate(const std::string& path, std::ostream& err)
 {
     LoadedConfig loaded = LoadConfig(QString::fromStdString(path));
     if (!loaded.config) {
         err << "vk35ctl: " << loaded.error << "\n";
-        status = ExitCode::Usage;
-        return std::nullopt;
+        return {std::nullopt, ExitCode::Usage};
     }
     if (!loaded.refusals.empty() || !LineOf(*loaded.config)) {
         for (const std::string& refusal : loaded.refusals)
@@ -35,10 +39,9 @@ std::optional<ModuleConfig> LoadTemplate(const std::string& path, int& status, s
             err << "vk35ctl: refused stop_bits: 1.5 cannot be confirmed, since a computer's serial port "
                    "cannot run it\n";
         err << "vk35ctl: nothing written\n";
-        status = ExitCode::Differs;
-        return std::nullopt;
+        return {std::nullopt, ExitCode::Differs};
     }
-    return loaded.config;
+    return {loaded.config, ExitCode::Done};
 }
 
 }  // namespace
@@ -54,11 +57,10 @@ int RunCommission(const Invocation& run, Context& context)
     setup.request.expectations = run.Value(Expect).value_or(Expectations{});
     setup.request.samples = run.Value(Samples).value_or(DefaultSamples);
 
-    int refused = ExitCode::Done;
-    const auto loaded = LoadTemplate(run.operands[1], refused, context.err);
-    if (!loaded)
-        return refused;
-    setup.templateConfig = *loaded;
+    const Template loaded = LoadTemplate(run.operands[1], context.err);
+    if (!loaded.config)
+        return loaded.refusal;
+    setup.templateConfig = *loaded.config;
     const auto station = run.Value(Station);
     if (station)
         SetStation(setup.templateConfig, static_cast<std::uint16_t>(*station));

@@ -130,8 +130,8 @@ int RunRead(const Invocation& run, Context& context)
         tables.push_back(std::move(*table));
     }
     const TableFormat format = run.Has(Json) ? TableFormat::Json
-                               : run.Has(Csv) ? TableFormat::Csv
-                                                  : TableFormat::Text;
+                               : run.Has(Csv)  ? TableFormat::Csv
+                                               : TableFormat::Text;
     PrintTables(tables, format, context.out);
     return ExitCode::Done;
 }
