@@ -1,4 +1,6 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/ConfigCommands.h"
+
+#include "ctl/commands/Options.h"
 
 #include "ctl/module/ConfigFields.h"
 #include "ctl/files/ConfigFile.h"
@@ -31,7 +33,7 @@ Source ReadModule(const std::string& portText, const Invocation& run, Context& c
     const auto module = OpenModule(portText, run, context);
     if (!module)
         return {std::nullopt, ExitCode::Communication};
-    BlockReader reader(module->link, run.Has("-v") ? &context.err : nullptr);
+    BlockReader reader(module->link, run.Has(Verbose) ? &context.err : nullptr);
     std::optional<ModuleConfig> config;
     for (int read = 0; read < times; ++read) {
         auto again = ReadConfig(reader);
@@ -110,7 +112,7 @@ int RunSave(const Invocation& run, Context& context)
     if (!source.config)
         return source.failure;
     source.config->savedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-    const std::string path = run.Value("-o");
+    const std::string path = run.Value(OutputFile).value_or(std::string());
     if (const std::string why = SaveConfig(*source.config, QString::fromStdString(path)); !why.empty()) {
         context.err << "vk35ctl: " << why << "\n";
         return ExitCode::Usage;
@@ -169,7 +171,7 @@ int RunApply(const Invocation& run, Context& context)
     }
     // From here a stop signal lets the register being written finish and be read back; one
     // before the first write ends with nothing written.
-    if (!run.Has("--dry-run"))
+    if (!run.Has(DryRun))
         CatchStopSignals();
     const auto module = OpenModule(run.operands[0], run, context);
     if (!module)
@@ -177,13 +179,13 @@ int RunApply(const Invocation& run, Context& context)
     ModuleLink& link = module->link;
     const auto progress = [&](const std::string& line) { context.out << line << std::endl; };
     link.OnRetry(progress);
-    BlockReader reader(link, run.Has("-v") ? &context.err : nullptr);
+    BlockReader reader(link, run.Has(Verbose) ? &context.err : nullptr);
     const auto current = ReadConfig(reader);
     if (!current) {
         context.err << "vk35ctl: " << link.LastError() << "\n";
         return ExitCode::Communication;
     }
-    if (run.Has("--dry-run")) {
+    if (run.Has(DryRun)) {
         const std::vector<Difference> differences = Differences(*current, *loaded.config);
         if (differences.empty()) {
             const auto remaining = ReadBackDifferences(reader, *loaded.config, context);

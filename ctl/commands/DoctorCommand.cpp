@@ -1,4 +1,6 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/DoctorCommand.h"
+
+#include "ctl/commands/Options.h"
 
 #include "ctl/bus/Doctor.h"
 #include "ctl/commands/ExitCodes.h"
@@ -106,11 +108,11 @@ int RunDoctor(const Invocation& run, Context& context)
     const auto port = OpenRawPort(run, RawLine::Access::Talk, context);
     if (!port)
         return ExitCode::Communication;
-    const int reads = run.Has("--reads") ? static_cast<int>(*WholeNumberOf(run.Value("--reads"))) : DefaultReads;
-    const DoctorPlan plan{port->device, run.line, run.station, reads, run.timeoutMargin, run.Has("--force")};
+    const int reads = run.Value(Reads).value_or(DefaultReads);
+    const DoctorPlan plan{port->device, run.line, run.station, reads, run.timeoutMargin, run.Has(Force)};
     const DoctorReport report = Examine(port->line, plan);
     const std::vector<Finding> findings = Findings(report, plan);
-    if (run.Has("--json"))
+    if (run.Has(Json))
         PrintJson(plan, run.operands[0], report, findings, context.out);
     else
         PrintText(plan, run.operands[0], report, findings, context.out);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ctl/module/Commission.h"
 #include "ctl/module/ConfigTransfer.h"
 
 namespace Vk35Ctl::ExitCode {
@@ -17,5 +18,13 @@ namespace Vk35Ctl {
 // What an `apply` (or a `save`'s write-back) ends with: a silence before a stop, a stop before
 // a refusal.
 int ExitStatusOf(const ApplyReport& report);
+
+// What one commissioned module ends with: its verdict, unless a silence failed it or its
+// record could not be kept.
+int ExitStatusOf(ModuleResult result, bool communicationFailed, bool recordKept);
+
+// The worse of two statuses, the one the user must see to first: a stop over a silence over an
+// unusable file over a failed check.
+int WorseExitStatus(int a, int b);
 
 }  // namespace Vk35Ctl

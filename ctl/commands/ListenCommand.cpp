@@ -1,4 +1,6 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/ListenCommand.h"
+
+#include "ctl/commands/Options.h"
 
 #include "ctl/bus/BusPairing.h"
 #include "ctl/files/CsvFile.h"
@@ -56,7 +58,7 @@ public:
     {
         const QDateTime time = LocalTime(event.time);
         const std::string station = event.station ? std::to_string(*event.station) : std::string();
-        if (m_run.Has("--json")) {
+        if (m_run.Has(Json)) {
             QJsonObject json{{"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs)},
                              {"kind", QString::fromUtf8(HeardName(event.heard).data())},
                              {"meaning", QString::fromStdString(event.meaning)},
@@ -70,7 +72,7 @@ public:
             if (event.station)
                 line += "站" + station + " ";
             line += event.meaning;
-            if (m_run.Has("--raw"))
+            if (m_run.Has(Raw))
                 line += "  [" + Hex(event.request) + (event.request.empty() ? "" : " | ") + Hex(event.reply) + "]";
             m_out << line << std::endl;
         }
@@ -92,15 +94,15 @@ private:
 
 int RunListen(const Invocation& run, Context& context)
 {
-    const long count = run.Has("--count") ? *WholeNumberOf(run.Value("--count")) : 0;
+    const long count = run.Value(Count).value_or(0);
     // Locked even though nothing is sent: a second reader on a tty takes bytes from the first.
     const auto opened = OpenRawPort(run, RawLine::Access::Listen, context);
     if (!opened)
         return ExitCode::Communication;
     RawLine& port = opened->line;
     Log log(run, context);
-    if (run.Has("--csv"))
-        if (const std::string why = log.OpenCsv(run.Value("--csv")); !why.empty()) {
+    if (const auto csv = run.Value(CsvLog))
+        if (const std::string why = log.OpenCsv(*csv); !why.empty()) {
             context.err << "vk35ctl: " << why << "\n";
             return ExitCode::Usage;
         }

@@ -1,5 +1,6 @@
 #include "ctl/commands/ModuleOpening.h"
 
+#include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
 
 #include <optional>
@@ -32,7 +33,7 @@ std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invo
         context.err << "vk35ctl: " << why << "\n";
         return nullptr;
     }
-    if (run.Has("-v"))
+    if (run.Has(Verbose))
         module->link.OnRetry([&err = context.err](const std::string& text) { err << "vk35ctl: " << text << "\n"; });
     return module;
 }

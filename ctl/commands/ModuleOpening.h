@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
 #include "ctl/line/ModuleLink.h"
 #include "ctl/line/PortLock.h"
 

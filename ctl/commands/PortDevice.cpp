@@ -1,5 +1,7 @@
 #include "ctl/commands/PortDevice.h"
 
+#include "ctl/commands/Options.h"
+
 #include "serial/AppSettings.h"
 #include "serial/PortMap.h"
 

@@ -1,4 +1,4 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/PortsCommand.h"
 
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"

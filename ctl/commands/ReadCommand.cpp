@@ -1,4 +1,6 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/ReadCommand.h"
+
+#include "ctl/commands/Options.h"
 
 #include "ctl/module/ConfigTransfer.h"
 #include "ctl/commands/ExitCodes.h"
@@ -112,7 +114,7 @@ int RunRead(const Invocation& run, Context& context)
     if (!module)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
-    BlockReader blocks(link, run.Has("-v") ? &context.err : nullptr);
+    BlockReader blocks(link, run.Has(Verbose) ? &context.err : nullptr);
     using Reader = std::optional<Table> (*)(BlockReader&);
     const std::pair<const char*, Reader> sections[] = {
         {"values", ReadValues}, {"ad", ReadAd}, {"config", ReadConfiguration}};
@@ -127,9 +129,9 @@ int RunRead(const Invocation& run, Context& context)
         }
         tables.push_back(std::move(*table));
     }
-    const TableFormat format = run.Has("--json") ? TableFormat::Json
-                               : run.Has("--csv") ? TableFormat::Csv
-                                                  : TableFormat::Text;
+    const TableFormat format = run.Has(Json) ? TableFormat::Json
+                               : run.Has(Csv)  ? TableFormat::Csv
+                                               : TableFormat::Text;
     PrintTables(tables, format, context.out);
     return ExitCode::Done;
 }

@@ -1,4 +1,6 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/ReportCommand.h"
+
+#include "ctl/commands/Options.h"
 
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/files/RecordIndex.h"
@@ -47,11 +49,12 @@ int RunReport(const Invocation& run, Context& context)
     }
     for (const LeftOut& file : index.leftOut)
         context.err << "vk35ctl: left out " << file.why << "\n";
-    if (run.Has("--json"))
+    if (run.Has(Json))
         context.out << QJsonDocument(SummaryJson(index)).toJson(QJsonDocument::Indented).toStdString();
     // --json alone is for scripts: the page only when asked for, or when nothing else is.
-    if (run.Has("-o") || !run.Has("--json")) {
-        const QString page = run.Has("-o") ? QString::fromStdString(run.Value("-o")) : QDir(dir).filePath(DefaultPage);
+    const auto output = run.Value(OutputFile);
+    if (output || !run.Has(Json)) {
+        const QString page = output ? QString::fromStdString(*output) : QDir(dir).filePath(DefaultPage);
         WholeFileWriter writer(page);
         std::string why = writer.Open();
         if (why.empty()) {

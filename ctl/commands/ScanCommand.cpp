@@ -1,4 +1,6 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/ScanCommand.h"
+
+#include "ctl/commands/Options.h"
 
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
@@ -15,7 +17,15 @@ namespace Vk35Ctl {
 
 namespace {
 
-constexpr std::string_view DefaultPorts = "1-16";
+constexpr int LastDefaultPort = 16;
+
+std::vector<int> DefaultPorts()
+{
+    std::vector<int> ports;
+    for (int port = 1; port <= LastDefaultPort; ++port)
+        ports.push_back(port);
+    return ports;
+}
 
 void PrintJson(const std::vector<FoundModule>& modules, std::ostream& out)
 {
@@ -46,10 +56,9 @@ void PrintTable(const std::vector<FoundModule>& modules, std::ostream& out)
 int RunScan(const Invocation& run, Context& context)
 {
     SearchPlan plan;
-    plan.ports = *NumberList(run.Has("--ports") ? run.Value("--ports") : std::string(DefaultPorts), 1, 100);
-    plan.rates = run.Has("--rates") ? *RateList(run.Value("--rates")) : ScanRates();
-    if (run.Has("--addresses"))
-        plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
+    plan.ports = run.Value(Ports).value_or(DefaultPorts());
+    plan.rates = run.Value(Rates).value_or(ScanRates());
+    plan.stations = run.Value(Addresses).value_or(std::vector<int>());
     plan.line = run.line;
     // A refused line's number is not searched, and the settings still want mending.
     const bool refused = ToldOfRefusedPorts(plan.ports, context.err);
@@ -71,7 +80,7 @@ int RunScan(const Invocation& run, Context& context)
         plan, [&](int port) { return devices.value(port).toStdString(); }, context.newMaster);
     for (const std::string& note : result.notes)
         context.err << "vk35ctl: " << note << "\n";
-    if (run.Has("--json"))
+    if (run.Has(Json))
         PrintJson(result.modules, context.out);
     else
         PrintTable(result.modules, context.out);

@@ -1,4 +1,6 @@
-#include "ctl/commands/Commands.h"
+#include "ctl/commands/WatchCommand.h"
+
+#include "ctl/commands/Options.h"
 
 #include "ctl/files/CsvFile.h"
 #include "ctl/commands/ExitCodes.h"
@@ -56,18 +58,17 @@ std::string LiveLine(const std::vector<std::string>& fields)
 
 int RunWatch(const Invocation& run, Context& context)
 {
-    const double interval = run.Has("--interval") ? *DecimalNumber(run.Value("--interval")) : DefaultIntervalSeconds;
-    const long count = run.Has("--count") ? *WholeNumberOf(run.Value("--count")) : 0;
-    const long maxFailures =
-        run.Has("--max-failures") ? *WholeNumberOf(run.Value("--max-failures")) : DefaultMaxFailures;
+    const double interval = run.Value(Interval).value_or(DefaultIntervalSeconds);
+    const long count = run.Value(Count).value_or(0);
+    const long maxFailures = run.Value(MaxFailures).value_or(DefaultMaxFailures);
     const auto module = OpenModule(run.operands[0], run, context);
     if (!module)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
 
     CsvAppendFile csv;
-    if (run.Has("--csv")) {
-        if (const std::string why = csv.Open(QString::fromStdString(run.Value("--csv")), Header()); !why.empty()) {
+    if (const auto path = run.Value(CsvLog)) {
+        if (const std::string why = csv.Open(QString::fromStdString(*path), Header()); !why.empty()) {
             context.err << "vk35ctl: " << why << "\n";
             return ExitCode::Usage;
         }

@@ -10,7 +10,7 @@ declare -A may_use=(
     [module]="line protocol rtuline codec"
     [files]="module line protocol rtuline codec"
     [commands]="files module bus line protocol rtuline codec serial"
-    [top]="commands files module bus line protocol rtuline codec serial"
+    [top]="commands"
 )
 
 status=0

@@ -1,5 +1,8 @@
 #include "ctl/commands/CommandLine.h"
 
+#include "ctl/CommandTable.h"
+#include "ctl/commands/Options.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -20,7 +23,7 @@ std::vector<std::string_view> Words(const std::string& line, std::vector<std::st
 ParsedCommandLine Parse(const std::string& line)
 {
     static std::vector<std::string> storage;
-    return ParseCommandLine(Words(line, storage));
+    return ParseCommandLine(Vk35CtlCommands(), Words(line, storage));
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ TEST(CommandLine, LineOptionsStandAnywhereAndDefaultTo9600_8N1AtStation1)
     EXPECT_EQ(run.line.stopBits, 2);
     EXPECT_EQ(run.line.parity, 'E');
     EXPECT_EQ(run.station, 7);
-    EXPECT_TRUE(run.Has("--json"));
+    EXPECT_TRUE(run.Has(Json));
 
     for (const char* line : {"scan --timeout-margin 0", "diff COM1 COM2 --timeout-margin 0"}) {
         const auto margin = Parse(line);
@@ -97,6 +100,13 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
         {"read COM1 --retries two", "--retries takes"},
         {"doctor COM1 --retries 3", "doctor tries nothing again"},
         {"listen COM1 --retries 3", "listen tries nothing again"},
+        {"commission COM1", "needs more"},
+        {"commission COM1 t.json --renumber 3", "--renumber is for a bus"},
+        {"commission COM1 t.json --station 3 --stations 1-4", "--station is for the bench"},
+        {"commission COM1 t.json --station 248", "a station 1 to 247"},
+        {"commission COM1 t.json --stations 0-4", "--stations takes"},
+        {"commission COM1 t.json --samples 0", "--samples takes"},
+        {"commission COM1 t.json --expect CH9=1±1", "CH9"},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.line);
@@ -110,29 +120,38 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
     }
 }
 
-TEST(CommandLine, EveryCommandHasItsHelp)
+TEST(CommandLine, ExpectMayBeRepeatedAndNumbersAreKeptAsNumbers)
 {
-    for (const char* command : {"ports", "scan", "read", "save", "apply", "diff", "watch"}) {
-        const auto parsed = Parse(std::string(command) + " --help");
-        ASSERT_TRUE(parsed.invocation) << command;
-        EXPECT_TRUE(parsed.invocation->help);
-        const std::string help = HelpText(parsed.invocation->command);
-        EXPECT_EQ(help.rfind("Usage: vk35ctl " + std::string(command), 0), 0u) << help;
-    }
-    EXPECT_NE(HelpText().find("Exit status"), std::string::npos);
-    EXPECT_NE(HelpText("read").find("--address"), std::string::npos);
-    EXPECT_EQ(HelpText("ports").find("--address"), std::string::npos);
+    const auto parsed = Parse("commission COM2 cabinet.json --expect CH1=5±1 --batch --expect all=0+-2 --samples 3 "
+                              "--stations 3,5-6 --renumber 10");
+    ASSERT_TRUE(parsed.invocation) << parsed.error;
+    const Invocation& run = *parsed.invocation;
+    EXPECT_EQ(run.port, 2);
+    const auto expected = run.Value(Expect);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE((*expected)[0]);
+    EXPECT_EQ((*expected)[0]->value, 0);  // the later all=... wins
+    EXPECT_EQ((*expected)[0]->tolerance, 2);
+    EXPECT_EQ(run.Value(Samples), 3);
+    EXPECT_EQ(run.Value(Stations), (std::vector<int>{3, 5, 6}));
+    EXPECT_EQ(run.Value(Renumber), 10);
+    EXPECT_FALSE(run.Value(Station));
+    EXPECT_TRUE(run.Has(Batch));
+
+    const auto scan = Parse("scan --rates 115200,9600 --ports 2-3");
+    ASSERT_TRUE(scan.invocation) << scan.error;
+    EXPECT_EQ(scan.invocation->Value(Rates), (std::vector<unsigned>{115200, 9600}));
+    EXPECT_EQ(scan.invocation->Value(Ports), (std::vector<int>{2, 3}));
+    const auto watch = Parse("watch COM1 --interval 0.5 --csv log.csv");
+    ASSERT_TRUE(watch.invocation) << watch.error;
+    EXPECT_EQ(watch.invocation->Value(Interval), 0.5);
+    EXPECT_EQ(watch.invocation->Value(CsvLog), "log.csv");
+    EXPECT_FALSE(watch.invocation->Value(Count));
 }
 
-TEST(CommandLine, ListsOfNumbersAndRates)
+TEST(CommandLine, TheLineOptionsAreHelpedWhereTaken)
 {
-    EXPECT_EQ(NumberList("1-3,7,2", 1, 100), (std::vector<int>{1, 2, 3, 7}));
-    EXPECT_EQ(NumberList("247", 1, 255), (std::vector<int>{247}));
-    EXPECT_FALSE(NumberList("", 1, 100));
-    EXPECT_FALSE(NumberList("1-", 1, 100));
-    EXPECT_FALSE(NumberList("a", 1, 100));
-    EXPECT_EQ(RateList("300,43000,115200"), (std::vector<unsigned>{300, 43000, 115200}));
-    EXPECT_FALSE(RateList("9600,"));
-    EXPECT_EQ(PortNumber("com12"), 12);
-    EXPECT_FALSE(PortNumber("COM"));
+    EXPECT_NE(HelpText(Vk35CtlCommands()).find("Exit status"), std::string::npos);
+    EXPECT_NE(HelpText(Vk35CtlCommands(), "read").find("--address"), std::string::npos);
+    EXPECT_EQ(HelpText(Vk35CtlCommands(), "ports").find("--address"), std::string::npos);
 }

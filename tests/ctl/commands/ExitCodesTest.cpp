@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace Vk35Ctl {
 namespace {
 
@@ -10,6 +12,11 @@ struct ApplyEnding {
     ApplyReport report;
     int status;
 };
+
+void PrintTo(const ApplyEnding& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
 class ApplyExitStatus : public testing::TestWithParam<ApplyEnding> {};
 
@@ -27,6 +34,38 @@ INSTANTIATE_TEST_SUITE_P(
                     ApplyEnding{"Silent", {{}, {"baud"}, "read of 40001", true, {}, {}, {}},
                                 ExitCode::Communication}),
     [](const testing::TestParamInfo<ApplyEnding>& info) { return std::string(info.param.name); });
+
+TEST(ModuleExitStatus, AVerdictCountsOnlyWithItsRecordKept)
+{
+    const struct {
+        ModuleResult result;
+        bool communicationFailed;
+        bool kept;
+        int status;
+    } cases[] = {
+        {ModuleResult::Pass, false, true, ExitCode::Done},
+        {ModuleResult::Pass, false, false, ExitCode::Usage},
+        {ModuleResult::Fail, false, true, ExitCode::Differs},
+        {ModuleResult::Fail, false, false, ExitCode::Usage},
+        {ModuleResult::Fail, true, true, ExitCode::Communication},
+        {ModuleResult::Fail, true, false, ExitCode::Communication},
+        {ModuleResult::Stopped, false, true, ExitCode::Stopped},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExitStatusOf(c.result, c.communicationFailed, c.kept), c.status)
+            << static_cast<int>(c.result) << " " << c.communicationFailed << " " << c.kept;
+}
+
+TEST(WorseExitStatus, AStopOverASilenceOverAFileOverAFailedCheck)
+{
+    const int mildestFirst[] = {ExitCode::Done, ExitCode::Differs, ExitCode::Usage, ExitCode::Communication,
+                                ExitCode::Stopped};
+    for (std::size_t milder = 0; milder < std::size(mildestFirst); ++milder)
+        for (std::size_t worse = milder; worse < std::size(mildestFirst); ++worse) {
+            EXPECT_EQ(WorseExitStatus(mildestFirst[milder], mildestFirst[worse]), mildestFirst[worse]);
+            EXPECT_EQ(WorseExitStatus(mildestFirst[worse], mildestFirst[milder]), mildestFirst[worse]);
+        }
+}
 
 }  // namespace
 }  // namespace Vk35Ctl

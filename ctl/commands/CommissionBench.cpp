@@ -1,0 +1,114 @@
+#include "ctl/commands/CommissionBench.h"
+
+#include "ctl/commands/CommissionSummary.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/ModuleCommissioning.h"
+#include "ctl/commands/ModuleProgress.h"
+#include "ctl/commands/NextModulePrompt.h"
+#include "ctl/commands/StopSignals.h"
+#include "ctl/files/Records.h"
+#include "ctl/module/PortSearch.h"
+
+#include <QDateTime>
+
+#include <iostream>
+#include <map>
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr int HighestStation = 247;
+constexpr unsigned ResetDefaultBaud = 9600;
+
+// Every rate of the module, the likeliest first: a new module's 9600, the cabinet's rate
+// (a module commissioned before), then the rest from the fastest, whose silence costs least.
+std::vector<unsigned> LikelyRatesFirst(const ModuleConfig& cabinet)
+{
+    std::vector<unsigned> rates;
+    const auto add = [&](unsigned baud) {
+        if (std::find(rates.begin(), rates.end(), baud) == rates.end())
+            rates.push_back(baud);
+    };
+    add(ResetDefaultBaud);
+    add(LineOf(cabinet)->baud);
+    for (auto rate = RegisterMap::ModuleBaudRates.rbegin(); rate != RegisterMap::ModuleBaudRates.rend(); ++rate)
+        add(static_cast<unsigned>(std::stoul(std::string(*rate))));
+    return rates;
+}
+
+// What the search tried, and where to look next, when no module answered it.
+void TellNoModule(const SearchPlan& plan, const CommissionSetup& setup, std::ostream& err)
+{
+    std::string rates;
+    for (const unsigned rate : plan.rates)
+        rates += (rates.empty() ? "" : ", ") + std::to_string(rate);
+    err << "vk35ctl: no module answers on " << setup.portText << " (" << setup.port.device << "): tried " << rates
+        << " baud, each at 8 " << plan.line.parity << " " << plan.line.stopBits
+        << ", asking station 0, which any one module answers\n"
+        << "vk35ctl: next: vk35ctl doctor " << setup.portText
+        << " looks at the line and the module; an adapter that holds replies back needs a larger "
+           "--timeout-margin ("
+        << DefaultTimeoutMargin.count() << " ms unless given)\n";
+}
+
+}  // namespace
+
+int RunBench(const CommissionSetup& setup, Context& context)
+{
+    int status = ExitCode::Done;
+    CommissionSummary summary;
+    const int first = setup.templateConfig.ValueOf(RegisterMap::Register::StationAddress);
+    // A module left on the cable is not taken for the next one.
+    std::map<std::uint16_t, int> doneThisRun;
+    do {
+        const SearchPlan plan{{setup.port.port}, LikelyRatesFirst(setup.templateConfig), {}, setup.port.line};
+        ModuleProgress progress(context.err, setup.portText);
+        progress.Step("find", "looking for a module at every rate");
+        const SearchResult found = SearchPorts(
+            plan, [&](int) { return setup.port.device; }, context.newMaster);
+        if (StopRequested()) {
+            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+            return WorseExitStatus(status, ExitCode::Stopped);
+        }
+        if (found.modules.empty()) {
+            for (const std::string& note : found.notes)
+                context.err << "vk35ctl: " << note << "\n";
+            TellNoModule(plan, setup, context.err);
+            status = WorseExitStatus(status, ExitCode::Communication);
+            continue;
+        }
+        const FoundModule& module = found.modules.front();
+        if (const auto done = doneThisRun.find(module.id); done != doneThisRun.end()) {
+            progress.Step("found", "ID " + std::to_string(module.id) + ", done a moment ago as station "
+                                       + std::to_string(done->second) + ": connect the next module");
+            continue;
+        }
+        // A module keeps the station it was handed before, whatever its verdict then, unless
+        // --station names where to count from.
+        const Reservation reserved =
+            ReserveStation(setup.records, module.id, first, HighestStation, !setup.stationGiven,
+                           {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), setup.operatorName,
+                            QString::fromStdString(setup.portText), QString::fromStdString(setup.port.device)});
+        if (!reserved.station) {
+            context.err << "vk35ctl: no station handed out: " << reserved.error << "\n";
+            return WorseExitStatus(status, ExitCode::Usage);
+        }
+        ModuleAddress address = setup.port;
+        address.line.baud = module.baud;
+        address.station = module.station;
+        progress.Step("found", "ID " + std::to_string(module.id) + " at " + DescribeLine(address.line) + ", station "
+                                   + std::to_string(module.station));
+        progress.Rename(setup.portText + " ID " + std::to_string(module.id));
+        doneThisRun[module.id] = *reserved.station;
+        status = WorseExitStatus(status, CommissionModule(address, static_cast<std::uint8_t>(*reserved.station),
+                                                          setup, progress, summary, context));
+    } while (setup.batch && !StopRequested() && NextModuleWanted(std::cin, context.err));
+    if (setup.batch)
+        summary.Print(context.err);
+    if (doneThisRun.empty() && status == ExitCode::Done)
+        status = ExitCode::Communication;
+    return status;
+}
+
+}  // namespace Vk35Ctl

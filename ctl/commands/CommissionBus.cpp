@@ -1,0 +1,29 @@
+#include "ctl/commands/CommissionBus.h"
+
+#include "ctl/commands/CommissionSummary.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/ModuleCommissioning.h"
+#include "ctl/commands/ModuleProgress.h"
+#include "ctl/commands/StopSignals.h"
+
+namespace Vk35Ctl {
+
+int RunBus(const CommissionSetup& setup, const std::vector<int>& stations, std::optional<int> renumber,
+           Context& context)
+{
+    int status = ExitCode::Done;
+    CommissionSummary summary;
+    for (std::size_t i = 0; i < stations.size() && !StopRequested(); ++i) {
+        ModuleAddress address = setup.port;
+        address.station = static_cast<std::uint8_t>(stations[i]);
+        std::optional<std::uint8_t> station;
+        if (renumber)
+            station = static_cast<std::uint8_t>(*renumber + static_cast<int>(i));
+        ModuleProgress progress(context.err, setup.portText + " station " + std::to_string(stations[i]));
+        status = WorseExitStatus(status, CommissionModule(address, station, setup, progress, summary, context));
+    }
+    summary.Print(context.err);
+    return status;
+}
+
+}  // namespace Vk35Ctl

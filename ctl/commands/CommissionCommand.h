@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
+
+namespace Vk35Ctl {
+
+// Modules brought into service from a template, each recorded; the program's exit status.
+int RunCommission(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ctl/files/Records.h"
+#include "ctl/module/Commission.h"
+
+#include <QJsonObject>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Vk35Ctl {
+
+// "step: what; next: what to try", one line for each thing that kept the module from passing.
+std::string ReasonLine(const Reason& reason);
+
+// A module's result on `out`: a line of JSON, or a line with a line per reason below it.
+void PrintResult(const QJsonObject& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
+                 bool json, std::ostream& out);
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ctl/line/ModbusMaster.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace Vk35Ctl {
+
+// What every command is given: a way to make masters (a search needs one for each port),
+// where to write, and how often a failed exchange with a module is tried again.
+struct Context {
+    std::function<std::unique_ptr<ModbusMaster>()> newMaster;
+    std::ostream& out;
+    std::ostream& err;
+    int retries = DefaultRetries;
+};
+
+}  // namespace Vk35Ctl

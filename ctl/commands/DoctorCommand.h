@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
+
+namespace Vk35Ctl {
+
+// Why a line or a module misbehaves; the program's exit status.
+int RunDoctor(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
+
+namespace Vk35Ctl {
+
+// Another master's traffic, in the module's terms; the program's exit status.
+int RunListen(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl

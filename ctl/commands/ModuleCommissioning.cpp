@@ -1,0 +1,104 @@
+#include "ctl/commands/ModuleCommissioning.h"
+
+#include "ctl/commands/CommissionResult.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/StopSignals.h"
+#include "ctl/files/Records.h"
+#include "ctl/line/StoppableMaster.h"
+#include "ctl/module/ConfigFields.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace Vk35Ctl {
+
+namespace {
+
+bool WritesCommunication(const std::vector<std::string>& written)
+{
+    return std::any_of(written.begin(), written.end(), [](const std::string& change) {
+        return std::any_of(ConfigFields().begin(), ConfigFields().end(), [&](const ConfigField& field) {
+            return field.communication && change.rfind(field.name + ": ", 0) == 0;
+        });
+    });
+}
+
+// What was and was not written when a stop signal ended the module's commissioning.
+void TellStop(const CommissionOutcome& outcome, const StoppableMaster& master, std::ostream& err)
+{
+    if (outcome.written.empty())
+        err << "vk35ctl: stopped by a signal: nothing written\n";
+    else
+        err << "vk35ctl: stopped; written and read back before the stop: " << outcome.written.size()
+            << " (listed above); nothing after that was written\n";
+    if (master.Halted() && WritesCommunication(outcome.written))
+        err << "vk35ctl: the module was not restarted: it still runs at " << DescribeLine(outcome.foundAt.line)
+            << ", station " << int{outcome.foundAt.station}
+            << "; the communication settings written take effect at its next start\n";
+    else if (!master.Halted())
+        err << "vk35ctl: the module runs at " << DescribeLine(outcome.endedAt.line) << ", station "
+            << int{outcome.endedAt.station} << "\n";
+}
+
+}  // namespace
+
+void SetStation(ModuleConfig& config, std::uint16_t station)
+{
+    const auto& fields = ConfigFields();
+    const auto field = std::find_if(fields.begin(), fields.end(), [](const ConfigField& f) {
+        return f.reg == RegisterMap::Register::StationAddress;
+    });
+    config.values.at(static_cast<std::size_t>(field - fields.begin())) = station;
+}
+
+int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, const CommissionSetup& setup,
+                     ModuleProgress& progress, CommissionSummary& summary, Context& context)
+{
+    StoppableMaster master(context.newMaster(), StopRequested);
+    ModuleLink link(master, address, {context.retries});
+    link.OnRetry([&](const std::string& text) { progress.Step("retry", text); });
+    if (const std::string why = link.Open(); !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Communication;
+    }
+    CommissionRequest request = setup.request;
+    request.wanted = setup.templateConfig;
+    SetStation(request.wanted, station.value_or(address.station));
+    progress.Step("start", "to become station "
+                               + std::to_string(request.wanted.ValueOf(RegisterMap::Register::StationAddress)) + " at "
+                               + DescribeLine(*LineOf(request.wanted)));
+
+    const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    CommissionOutcome outcome = Commission(
+        link, request,
+        {[&](const std::string& step, const std::string& text) { progress.Step(step, text); },
+         [&](int taken, int of) { progress.Sample(taken, of); }},
+        StopRequested);
+    outcome.retries = link.RetriesMade();
+    const auto handedOut = request.wanted.ValueOf(RegisterMap::Register::StationAddress);
+    if (!outcome.before) {
+        for (const Reason& reason : outcome.reasons)
+            context.err << "vk35ctl: " << ReasonLine(reason) << "\n";
+        summary.Add(outcome.Result(), 0, std::nullopt);
+        return outcome.stopped ? ExitCode::Stopped : ExitCode::Communication;
+    }
+    summary.Add(outcome.Result(), outcome.before->id.value_or(0), handedOut);
+    if (outcome.stopped)
+        TellStop(outcome, master, context.err);
+    const QJsonObject record = MakeRecord(outcome, request,
+                                          {time, setup.operatorName, QString::fromStdString(setup.portText),
+                                           QString::fromStdString(address.device)});
+    const WrittenRecord written = WriteRecord(setup.records, record);
+    bool kept = !written.path.isEmpty();
+    if (!kept) {
+        context.err << "vk35ctl: no record written: " << written.error << "\n";
+    } else if (const std::string why = AppendRecordRow(setup.records, record, written.path, handedOut); !why.empty()) {
+        context.err << "vk35ctl: no row in the commissioning table: " << why << "\n";
+        kept = false;
+    }
+    PrintResult(record, outcome.reasons, written, setup.json, context.out);
+    return ExitStatusOf(outcome.Result(), outcome.CommunicationFailed(), kept);
+}
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ctl/commands/CommissionSetup.h"
+#include "ctl/commands/CommissionSummary.h"
+#include "ctl/commands/Context.h"
+#include "ctl/commands/ModuleProgress.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace Vk35Ctl {
+
+void SetStation(ModuleConfig& config, std::uint16_t station);
+
+// Commissions the module at `address` into the template, as `station` (its own when nothing),
+// keeps its record and prints its result; the exit status it earns.
+int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, const CommissionSetup& setup,
+                     ModuleProgress& progress, CommissionSummary& summary, Context& context);
+
+}  // namespace Vk35Ctl

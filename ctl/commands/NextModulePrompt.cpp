@@ -1,0 +1,20 @@
+#include "ctl/commands/NextModulePrompt.h"
+
+#include "ctl/commands/StopSignals.h"
+
+#include <string>
+
+namespace Vk35Ctl {
+
+bool NextModuleWanted(std::istream& in, std::ostream& err)
+{
+    err << "connect the next module, Enter to go on, q to end: " << std::flush;
+    std::string answer;
+    if (!std::getline(in, answer) || StopRequested()) {
+        err << "\n";
+        return false;
+    }
+    return answer != "q" && answer != "Q";
+}
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
+
+namespace Vk35Ctl {
+
+// A module's values, AD values or configuration as a table; the program's exit status.
+int RunRead(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl

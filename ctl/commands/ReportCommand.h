@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
+
+namespace Vk35Ctl {
+
+// The commissioning records as one HTML page; the program's exit status.
+int RunReport(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl

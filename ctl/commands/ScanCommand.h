@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
+
+namespace Vk35Ctl {
+
+// Finds modules on many ports at once; the program's exit status.
+int RunScan(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl

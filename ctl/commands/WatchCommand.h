@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ctl/commands/CommandLine.h"
+#include "ctl/commands/Context.h"
+
+namespace Vk35Ctl {
+
+// A module's channels read again and again; the program's exit status.
+int RunWatch(const Invocation& run, Context& context);
+
+}  // namespace Vk35Ctl
