@@ -8,6 +8,7 @@
 #include "ctl/files/Records.h"
 #include "ctl/commands/StopSignals.h"
 #include "ctl/line/StoppableMaster.h"
+#include "protocol/ModuleLine.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,7 +30,6 @@ constexpr int StoppedByUser = 130;
 constexpr int DefaultSamples = 10;
 constexpr int BarWidth = 20;
 constexpr int HighestStation = 247;
-constexpr unsigned ResetDefaultBaud = 9600;
 const QString DefaultRecords = QStringLiteral("vk35-records");
 
 // Everything a run keeps from its command line.
@@ -52,22 +52,6 @@ void SetStation(ModuleConfig& config, std::uint16_t station)
         return f.reg == RegisterMap::Register::StationAddress;
     });
     config.values.at(static_cast<std::size_t>(field - fields.begin())) = station;
-}
-
-// Every rate of the module, the likeliest first: a new module's 9600, the cabinet's rate
-// (a module commissioned before), then the rest from the fastest, whose silence costs least.
-std::vector<unsigned> LikelyRatesFirst(const ModuleConfig& cabinet)
-{
-    std::vector<unsigned> rates;
-    const auto add = [&](unsigned baud) {
-        if (std::find(rates.begin(), rates.end(), baud) == rates.end())
-            rates.push_back(baud);
-    };
-    add(ResetDefaultBaud);
-    add(LineOf(cabinet)->baud);
-    for (auto rate = RegisterMap::ModuleBaudRates.rbegin(); rate != RegisterMap::ModuleBaudRates.rend(); ++rate)
-        add(static_cast<unsigned>(std::stoul(std::string(*rate))));
-    return rates;
 }
 
 bool WritesCommunication(const std::vector<std::string>& written)
@@ -310,7 +294,8 @@ int RunBench(Run& run, Context& context)
     // A module left on the cable is not taken for the next one.
     std::map<std::uint16_t, int> doneThisRun;
     do {
-        const SearchPlan plan{{run.port.port}, LikelyRatesFirst(run.templateConfig), {}, run.port.line};
+        const SearchPlan plan{
+            {run.port.port}, ModuleLine::SearchOrder(LineOf(run.templateConfig)->baud), {}, run.port.line};
         ModuleProgress progress(context.err, run.portText);
         progress.Step("find", "looking for a module at every rate");
         const SearchResult found = SearchPorts(

@@ -4,6 +4,7 @@
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/PortLock.h"
 #include "ctl/module/PortSearch.h"
+#include "protocol/ModuleLine.h"
 #include "serial/PortMap.h"
 
 #include <QJsonArray>
@@ -47,7 +48,7 @@ int RunScan(const Invocation& run, Context& context)
 {
     SearchPlan plan;
     plan.ports = *NumberList(run.Has("--ports") ? run.Value("--ports") : std::string(DefaultPorts), 1, 100);
-    plan.rates = run.Has("--rates") ? *RateList(run.Value("--rates")) : ScanRates();
+    plan.rates = run.Has("--rates") ? *RateList(run.Value("--rates")) : ModuleLine::SearchOrder();
     if (run.Has("--addresses"))
         plan.stations = *NumberList(run.Value("--addresses"), 1, 255);
     plan.line = run.line;
