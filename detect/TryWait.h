@@ -7,9 +7,6 @@
 // How long one try of the search waits for its answer.
 namespace TryWait {
 
-// The longest reply the module gives to this probe, in bytes.
-std::size_t ReplyLength(const Module1::Bytes& probe);
-
 // From the moment the probe is written until the moment cComm has surely reported a reply
 // sent at this baud rate (8 N 1): both frames on the wire, the module's turnaround, and the
 // silence rule with the poll that notices it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codec/Module1.h"
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 #include "serial/cComm.h"
 
@@ -31,7 +32,7 @@ public:
         std::size_t next = 0;
         for (std::size_t i = 0; i < RegisterMap::ModuleBaudRates.size(); ++i)
             if (i != RegisterMap::UnusableBaudPosition)
-                rates[next++] = RegisterMap::RateValue(RegisterMap::ModuleBaudRates[i]);
+                rates[next++] = static_cast<int>(ModuleLine::Rates[i]);
         return rates;
     }();
 

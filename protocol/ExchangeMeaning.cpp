@@ -2,8 +2,9 @@
 
 #include "protocol/AdConversions.h"
 #include "protocol/ExceptionReplies.h"
-#include "protocol/GuardCodes.h"
+#include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
+#include "protocol/RegisterTable.h"
 #include "protocol/ReplyValues.h"
 
 #include <algorithm>
@@ -15,68 +16,14 @@ namespace ExchangeMeaning {
 namespace {
 
 namespace Fn = RegisterMap::Function;
-namespace Reg = RegisterMap::Register;
+using RegisterTable::Family;
+using RegisterTable::Shape;
 
 constexpr std::size_t RequestSize = 8;
 // Write multiple registers: station, function, register, count, byte count, values, CRC.
 constexpr std::uint8_t WriteMultiple = 0x10;
 constexpr std::size_t WriteMultipleOverhead = 9;
 constexpr std::uint16_t MostWrittenAtOnce = 123;
-constexpr std::size_t ReadReplyOverhead = 5;  // station, function, byte count, CRC
-constexpr std::uint8_t NoRead = 0;
-
-enum class Shape {
-    TenthsOrError,
-    Tenths,
-    Unsigned,
-    BaudPosition,
-    StopBits,
-    Parity,
-    AnalogType,
-    SensorType,
-    Enable,
-    AdProtocol1,
-    AdProtocol2,
-    AdNevra,
-    Guarded,
-};
-
-// A register, or a family of eight, one per channel, as the window's captions name it.
-struct Family {
-    std::uint8_t readFunction;  // NoRead for a register only ever written
-    bool writable;
-    std::uint16_t base;
-    bool perChannel;
-    std::string_view before;  // the name before the channel, or the whole name
-    std::string_view after;   // the name after the channel
-    Shape shape;
-    std::uint16_t guardCode = 0;  // the value a guarded write must carry to act
-};
-
-const std::vector<Family>& Families()
-{
-    static const std::vector<Family> families{
-        {Fn::ReadHolding, false, Reg::PhysicalValue, true, "", "", Shape::TenthsOrError},
-        {Fn::ReadHolding, true, Reg::UpperLimit, true, "上限 ", "", Shape::Tenths},
-        {Fn::ReadHolding, true, Reg::LowerLimit, true, "下限 ", "", Shape::Tenths},
-        {Fn::ReadHolding, true, Reg::AnalogType, true, "", " 模拟量输入类型", Shape::AnalogType},
-        {Fn::ReadHolding, true, Reg::Calibration, true, "", " 满量程校准", Shape::Tenths},
-        {Fn::ReadHolding, true, Reg::InputEnable, true, "", " 模拟量输入使能", Shape::Enable},
-        {Fn::ReadHolding, false, Reg::AdProtocol1, true, "", " 实时AD值（16Bit)协议1", Shape::AdProtocol1},
-        {Fn::ReadInput, false, Reg::AdProtocol2, true, "", " 实时AD值（16Bit)协议2", Shape::AdProtocol2},
-        {Fn::ReadHolding, false, Reg::AdNevra, true, "", " 实时AD值（16Bit)NEVRA协议", Shape::AdNevra},
-        {Fn::ReadHolding, true, Reg::StationAddress, false, "站地址设置", "", Shape::Unsigned},
-        {Fn::ReadHolding, true, Reg::ModuleBaudRate, false, "波特率", "", Shape::BaudPosition},
-        {Fn::ReadHolding, false, Reg::ModuleTemperature, false, "模块温度", "", Shape::TenthsOrError},
-        {Fn::ReadHolding, false, Reg::RandomId, false, "ID", "", Shape::Unsigned},
-        {Fn::ReadHolding, true, Reg::StopBits, false, "停止位", "", Shape::StopBits},
-        {Fn::ReadHolding, true, Reg::Parity, false, "校验", "", Shape::Parity},
-        {Fn::ReadHolding, true, Reg::SensorType, false, "传感器输入类型", "", Shape::SensorType},
-        {NoRead, true, Reg::Restart, false, "重启模块", "", Shape::Guarded, GuardCodes::RestartCode},
-        {NoRead, true, Reg::CommReset, false, "复位通信参数", "", Shape::Guarded, GuardCodes::ResetCode},
-    };
-    return families;
-}
 
 // A register the module has, as reached by a function.
 struct Known {
@@ -93,7 +40,7 @@ struct Known {
 
 std::optional<Known> Find(std::uint8_t function, std::uint16_t reg)
 {
-    for (const Family& family : Families()) {
+    for (const Family& family : RegisterTable::Families) {
         const bool reached = function == Fn::WriteSingle ? family.writable : family.readFunction == function;
         const int span = family.perChannel ? RegisterMap::ChannelCount : 1;
         if (reached && reg >= family.base && reg < family.base + span)
@@ -149,11 +96,13 @@ std::string AdText(AdConversions::Format format, std::uint16_t raw, std::optiona
 std::string ValueText(Shape shape, std::uint16_t value, std::optional<std::uint8_t> analogType)
 {
     switch (shape) {
-    case Shape::TenthsOrError:
+    case Shape::Measured:
         return static_cast<std::int16_t>(value) == RegisterMap::MeasurementError ? "错误" : TenthsOf(value);
-    case Shape::Tenths: return TenthsOf(value);
-    case Shape::Unsigned: return std::to_string(value);
-    case Shape::BaudPosition: return ListEntry(RegisterMap::ModuleBaudRates, value);
+    case Shape::Limit:
+    case Shape::Calibration: return TenthsOf(value);
+    case Shape::Station:
+    case Shape::Number: return std::to_string(value);
+    case Shape::BaudRate: return ListEntry(RegisterMap::ModuleBaudRates, value);
     case Shape::StopBits: return ListEntry(RegisterMap::StopBitEntries, value);
     case Shape::Parity: return ListEntry(RegisterMap::ParityEntries, value);
     case Shape::AnalogType: return TypeName(RegisterMap::AnalogTypes, value);
@@ -204,6 +153,17 @@ std::optional<std::vector<Known>> KnownBlock(const Request& request)
     return block;
 }
 
+// The request's station, function, register and count or value, as its frame starts.
+Module1::Bytes Head(const Request& request)
+{
+    return {request.station,
+            request.function,
+            static_cast<std::uint8_t>(request.reg >> 8),
+            static_cast<std::uint8_t>(request.reg & 0xFF),
+            static_cast<std::uint8_t>(request.countOrValue >> 8),
+            static_cast<std::uint8_t>(request.countOrValue & 0xFF)};
+}
+
 std::optional<Request> AsWriteMultiple(const Module1::Bytes& frame)
 {
     if (frame.size() < WriteMultipleOverhead + 2 || frame[1] != WriteMultiple)
@@ -222,7 +182,7 @@ std::optional<Request> AsWriteMultiple(const Module1::Bytes& frame)
 
 std::optional<Request> AsRequest(const Module1::Bytes& frame)
 {
-    if (frame.size() < 4 || !Module1::CheckFrameCrc(frame, static_cast<int>(frame.size())))
+    if (!ModbusFrames::CrcRight(frame))
         return std::nullopt;
     if (const auto several = AsWriteMultiple(frame))
         return several;
@@ -232,12 +192,6 @@ std::optional<Request> AsRequest(const Module1::Bytes& frame)
     if (function != Fn::ReadHolding && function != Fn::ReadInput && function != Fn::WriteSingle)
         return std::nullopt;
     return Request{frame[0], function, WordAt(frame, 2), WordAt(frame, 4)};
-}
-
-bool Answers(const Request& request, const Module1::Bytes& frame)
-{
-    return frame.size() >= 2 && frame[0] == request.station
-           && (frame[1] == request.function || frame[1] == (request.function | Fn::ExceptionFlag));
 }
 
 std::string Decoder::Asked(const Request& request) const
@@ -264,36 +218,26 @@ std::string Decoder::Asked(const Request& request) const
 Told Decoder::Tell(const Request& request, const Module1::Bytes& reply)
 {
     Told told{Asked(request), {}, Verdict::Answered};
-    if (const auto refusal = ExceptionReplies::AsException(reply); refusal && Answers(request, reply)) {
+    const ModbusFrames::Fit fit = ModbusFrames::FitOf(Head(request), reply);
+    if (const auto refusal = ExceptionReplies::AsException(reply); refusal && fit == ModbusFrames::Fit::Refusal) {
         told.answered = "异常 " + Hex(refusal->code, 2) + " (" + std::string(ExceptionReplies::Meaning(refusal->code)) + ")";
         told.verdict = Verdict::Refused;
         return told;
     }
-    const auto mismatch = [&] {
+    if (fit != ModbusFrames::Fit::Reply) {
         told.answered = "回复不符: " + Module1::BytesToHexText(reply);
         told.verdict = Verdict::Mismatch;
         return told;
-    };
-    if (!Answers(request, reply) || reply[1] != request.function)
-        return mismatch();
+    }
 
     if (request.function == WriteMultiple || request.function == Fn::WriteSingle) {
-        // Both echo the register and the count or value written.
-        if (reply.size() != RequestSize || WordAt(reply, 2) != request.reg || WordAt(reply, 4) != request.countOrValue)
-            return mismatch();
-        if (request.function == WriteMultiple) {
-            told.answered = "确认";
-            return told;
-        }
-        if (const auto known = Find(request.function, request.reg); known && known->family->shape == Shape::AnalogType)
+        const auto known = request.function == Fn::WriteSingle ? Find(request.function, request.reg) : std::nullopt;
+        if (known && known->family->shape == Shape::AnalogType)
             m_analogTypes[{request.station, known->channel}] = static_cast<std::uint8_t>(request.countOrValue);
         told.answered = "确认";
         return told;
     }
 
-    const std::size_t bytes = std::size_t{request.countOrValue} * 2;
-    if (reply.size() != bytes + ReadReplyOverhead || reply[2] != bytes)
-        return mismatch();
     const auto block = KnownBlock(request);
     if (!block) {
         told.answered = Module1::BytesToHexText(Module1::Bytes(reply.begin() + 3, reply.end() - 2));

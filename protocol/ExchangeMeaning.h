@@ -26,10 +26,6 @@ struct Request {
 
 std::optional<Request> AsRequest(const Module1::Bytes& frame);
 
-// Whether a frame names the request's station and its function, with or without the
-// exception flag: the frame on a bus that is this request's reply, whatever its CRC.
-bool Answers(const Request& request, const Module1::Bytes& frame);
-
 enum class Verdict { Answered, Refused, Mismatch };
 
 struct Told {

@@ -84,14 +84,6 @@ inline constexpr std::array<int, ChannelCount> ChannelValueKinds{Kind::Ch1, Kind
 // The module's baud rates, by the position it stores in its rate register.
 inline constexpr std::array<std::string_view, 12> ModuleBaudRates{
     "300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600", "115200"};
-// A rate of that list as a number.
-constexpr int RateValue(std::string_view rate)
-{
-    int value = 0;
-    for (const char digit : rate)
-        value = value * 10 + (digit - '0');
-    return value;
-}
 
 // The tool cannot speak 43000, so that choice falls back to 9600.
 inline constexpr int UnusableBaudPosition = 8;

@@ -1,5 +1,6 @@
 #include "ctl/bus/BusPairing.h"
 
+#include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
 
 #include <algorithm>
@@ -7,15 +8,6 @@
 #include <utility>
 
 namespace Vk35Ctl {
-
-namespace {
-
-bool CrcRight(const Module1::Bytes& frame)
-{
-    return frame.size() >= 4 && Module1::CheckFrameCrc(frame, static_cast<int>(frame.size()));
-}
-
-}  // namespace
 
 std::string_view HeardName(Heard heard)
 {
@@ -49,7 +41,7 @@ bool BusPairing::Answers(const Waiting& waiting, const HeardFrame& frame, bool r
         return false;
     // A frame with a wrong CRC where the reply belongs is taken for it, whichever of its bits
     // the line flipped, the station's and the function's included.
-    if (!CrcRight(frame.bytes))
+    if (!ModbusFrames::CrcRight(frame.bytes))
         return true;
     // A write's reply is its echo, so a request-shaped frame answers only a write of the same
     // register, whatever value it carries; any other is the next request (a read's retry among
@@ -83,7 +75,7 @@ void BusPairing::Pair(const Waiting& waiting, const HeardFrame& reply)
 {
     BusEvent event{Heard::WrongCrc, waiting.frame.start, waiting.request.station, {}, waiting.frame.bytes,
                    reply.bytes, reply.length};
-    if (!CrcRight(reply.bytes)) {
+    if (!ModbusFrames::CrcRight(reply.bytes)) {
         event.meaning = m_decoder.Asked(waiting.request) + " → CRC 错误";
     } else {
         const ExchangeMeaning::Told told = m_decoder.Tell(waiting.request, reply.bytes);
@@ -114,7 +106,7 @@ void BusPairing::TimeOut()
 
 void BusPairing::Unrequested(const HeardFrame& frame)
 {
-    if (!frame.Cut() && CrcRight(frame.bytes)) {
+    if (!frame.Cut() && ModbusFrames::CrcRight(frame.bytes)) {
         m_events.push_back({Heard::Unpaired, frame.start, frame.bytes[0],
                             "未配对的帧: " + Module1::BytesToHexText(frame.bytes), {}, frame.bytes, frame.length});
         return;

@@ -3,6 +3,8 @@
 #include "ctl/bus/ProbeReplies.h"
 #include "ctl/line/RawLine.h"
 #include "protocol/AdConversions.h"
+#include "protocol/ModbusFrames.h"
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 #include "rtuline/LineTiming.h"
 
@@ -26,9 +28,6 @@ constexpr auto SearchReplyWait = 150ms;
 // Silent this many times at the start, the series stops: the settings are searched instead.
 constexpr int SilentStart = 3;
 constexpr int ChannelReadTries = 3;
-// The module's rates, the commonest first.
-constexpr std::array<unsigned, 12> SearchRates{9600, 19200, 115200, 38400, 57600, 4800,
-                                               2400, 1200,  56000,  43000, 600,   300};
 constexpr std::array<char, 3> Parities{'N', 'E', 'O'};
 
 Module1::Bytes ReadRequest(std::uint8_t station, std::uint16_t first, std::uint16_t count)
@@ -65,7 +64,8 @@ public:
         Asked asked;
         const Line& line = m_port.Settings();
         const auto gap = std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(FramingOf(line)));
-        const auto wire = RtuLine::WireTime(FramingOf(line), static_cast<double>(request.size() + ReplyLength(request)));
+        const auto wire = RtuLine::WireTime(
+            FramingOf(line), static_cast<double>(request.size() + ModbusFrames::ReplyLength(request)));
         const auto settle = m_turnaround.value_or(gap + m_replyMargin) + gap;
         Module1::Bytes heard;
         // When each piece came: the bytes heard before it, and the time since the request.
@@ -141,7 +141,8 @@ void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
 {
     const Module1::Bytes request = ReadRequest(plan.station, Reg::StationAddress, 1);
     HealthTally& health = report.health;
-    health.wireMs = Milliseconds(RtuLine::WireTime(FramingOf(plan.line), static_cast<double>(request.size() + ReplyLength(request)))
+    const auto exchangeChars = static_cast<double>(request.size() + ModbusFrames::ReplyLength(request));
+    health.wireMs = Milliseconds(RtuLine::WireTime(FramingOf(plan.line), exchangeChars)
                                  + RtuLine::FrameGap(FramingOf(plan.line)));
     const auto start = Clock::now();
     for (int i = 0; i < plan.reads; ++i) {
@@ -180,16 +181,20 @@ std::optional<std::vector<std::uint16_t>> ReadBlock(Prober& prober, std::uint8_t
     return std::nullopt;
 }
 
-// Where the module answers: station 0 at every rate and parity, the given line first. A reply
-// with a right CRC names the module's own station.
+// Where the module answers: station 0 at every rate and parity, the given parity first and the
+// rates in the search's order with the given rate expected. A reply with a right CRC names the
+// module's own station.
 void Search(RawLine& port, Prober& prober, const DoctorPlan& plan, DoctorReport& report)
 {
     report.searched = true;
-    std::vector<Line> lines{plan.line};
+    std::vector<char> parities{plan.line.parity};
     for (const char parity : Parities)
-        for (const unsigned rate : SearchRates)
-            if (Line line{rate, plan.line.stopBits, parity}; rate != plan.line.baud || parity != plan.line.parity)
-                lines.push_back(line);
+        if (parity != plan.line.parity)
+            parities.push_back(parity);
+    std::vector<Line> lines;
+    for (const char parity : parities)
+        for (const unsigned rate : ModuleLine::SearchOrder(plan.line.baud))
+            lines.push_back({rate, plan.line.stopBits, parity});
     for (const Line& line : lines) {
         if (!port.Open(plan.device, line, RawLine::Access::Talk).empty())
             continue;

@@ -1,23 +1,11 @@
 #include "ctl/bus/FrameCutter.h"
 
+#include "protocol/ModbusFrames.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace Vk35Ctl {
-
-namespace {
-
-// Station, function and CRC: nothing shorter is a frame.
-constexpr std::size_t ShortestFrame = 4;
-
-bool CrcCloses(const Module1::Bytes& bytes, std::size_t from, std::size_t length)
-{
-    const Module1::Bytes piece(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                               bytes.begin() + static_cast<std::ptrdiff_t>(from + length));
-    return Module1::CheckFrameCrc(piece, static_cast<int>(length));
-}
-
-}  // namespace
 
 void FrameCutter::Feed(const std::uint8_t* bytes, std::size_t count, std::chrono::steady_clock::time_point now,
                        std::chrono::system_clock::time_point wallNow)
@@ -72,13 +60,13 @@ void FrameCutter::EndFrame()
 
 std::vector<Module1::Bytes> SplitGluedFrames(const Module1::Bytes& frame)
 {
-    if (frame.size() < ShortestFrame * 2 || CrcCloses(frame, 0, frame.size()))
+    if (frame.size() < ModbusFrames::ShortestFrame * 2 || ModbusFrames::CrcRight(frame))
         return {frame};
     std::vector<Module1::Bytes> pieces;
     std::size_t from = 0;
     while (from < frame.size()) {
-        std::size_t length = ShortestFrame;
-        while (from + length <= frame.size() && !CrcCloses(frame, from, length))
+        std::size_t length = ModbusFrames::ShortestFrame;
+        while (from + length <= frame.size() && !ModbusFrames::CrcRight(frame, from, length))
             ++length;
         if (from + length > frame.size())
             return {frame};

@@ -27,9 +27,6 @@ struct ProbeReply {
     int foreignFrames = 0;   // frames with right CRCs beside it that answer something else
 };
 
-// The length of a right reply to a request of function 03, 04 or 06.
-std::size_t ReplyLength(const Module1::Bytes& request);
-
 ProbeReply ClassifyProbe(const Module1::Bytes& request, const Module1::Bytes& heard);
 
 }  // namespace Vk35Ctl

@@ -8,6 +8,7 @@
 #include "ctl/commands/StopSignals.h"
 #include "ctl/files/Records.h"
 #include "ctl/module/PortSearch.h"
+#include "protocol/ModuleLine.h"
 
 #include <QDateTime>
 
@@ -19,24 +20,6 @@ namespace Vk35Ctl {
 namespace {
 
 constexpr int HighestStation = 247;
-constexpr unsigned ResetDefaultBaud = 9600;
-
-// Every rate of the module, the likeliest first: a new module's 9600, the cabinet's rate
-// (a module commissioned before), then the rest from the fastest, whose silence costs least.
-std::vector<unsigned> LikelyRatesFirst(const ModuleConfig& cabinet)
-{
-    std::vector<unsigned> rates;
-    const auto add = [&](unsigned baud) {
-        if (std::find(rates.begin(), rates.end(), baud) == rates.end())
-            rates.push_back(baud);
-    };
-    add(ResetDefaultBaud);
-    add(LineOf(cabinet)->baud);
-    for (auto rate = RegisterMap::ModuleBaudRates.rbegin(); rate != RegisterMap::ModuleBaudRates.rend(); ++rate)
-        add(static_cast<unsigned>(std::stoul(std::string(*rate))));
-    return rates;
-}
-
 // What the search tried, and where to look next, when no module answered it.
 void TellNoModule(const SearchPlan& plan, const CommissionSetup& setup, std::ostream& err)
 {
@@ -62,7 +45,7 @@ int RunBench(const CommissionSetup& setup, Context& context)
     // A module left on the cable is not taken for the next one.
     std::map<std::uint16_t, int> doneThisRun;
     do {
-        const SearchPlan plan{{setup.port.port}, LikelyRatesFirst(setup.templateConfig), {}, setup.port.line};
+        const SearchPlan plan{{setup.port.port}, ModuleLine::SearchOrder(LineOf(setup.templateConfig)->baud), {}, setup.port.line};
         ModuleProgress progress(context.err, setup.portText);
         progress.Step("find", "looking for a module at every rate");
         const SearchResult found = SearchPorts(

@@ -1,5 +1,6 @@
 #include "ctl/commands/Options.h"
 
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 
 #include <algorithm>
@@ -95,9 +96,8 @@ std::optional<std::vector<unsigned>> RateList(std::string_view text)
         const auto comma = text.find(',');
         const std::string_view piece = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-        const auto& known = RegisterMap::ModuleBaudRates;
-        const auto rate = Parsed<unsigned>(piece);
-        if (!rate || std::find(known.begin(), known.end(), piece) == known.end())
+        const auto rate = ModuleLine::RateOf(piece);
+        if (!rate)
             return std::nullopt;
         rates.push_back(*rate);
         if (comma != std::string_view::npos && text.empty())

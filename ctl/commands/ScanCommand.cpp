@@ -6,6 +6,7 @@
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/PortLock.h"
 #include "ctl/module/PortSearch.h"
+#include "protocol/ModuleLine.h"
 #include "serial/PortMap.h"
 
 #include <QJsonArray>
@@ -57,7 +58,7 @@ int RunScan(const Invocation& run, Context& context)
 {
     SearchPlan plan;
     plan.ports = run.Value(Ports).value_or(DefaultPorts());
-    plan.rates = run.Value(Rates).value_or(ScanRates());
+    plan.rates = run.Value(Rates).value_or(ModuleLine::SearchOrder());
     plan.stations = run.Value(Addresses).value_or(std::vector<int>());
     plan.line = run.line;
     // A refused line's number is not searched, and the settings still want mending.

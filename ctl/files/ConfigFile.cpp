@@ -1,6 +1,7 @@
 #include "ctl/files/ConfigFile.h"
 
 #include "ctl/files/RegularFile.h"
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 
 #include <QJsonArray>
@@ -29,10 +30,9 @@ QJsonValue ToJson(const ConfigField& field, std::uint16_t value)
         return static_cast<std::int16_t>(value);
     if (field.shape == Shape::Station)
         return value;
-    const std::string text = ValueText(field.shape, value);
     if (field.shape == Shape::BaudRate && InRange(field.shape, value))
-        return std::stoi(text);
-    return QString::fromStdString(text);
+        return static_cast<int>(ModuleLine::Rates[value]);
+    return QString::fromStdString(ValueText(field.shape, value));
 }
 
 struct FieldValue {

@@ -1,5 +1,6 @@
 #include "ctl/line/LibModbusMaster.h"
 
+#include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
 #include "rtuline/ExactRate.h"
 
@@ -15,16 +16,12 @@ namespace Vk35Ctl {
 
 namespace {
 
-using RegisterMap::Function::ExceptionFlag;
+using ModbusFrames::Fit;
 using RegisterMap::Function::ReadHolding;
 using RegisterMap::Function::ReadInput;
 using RegisterMap::Function::WriteSingle;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t AnyStation = 0;
-constexpr std::size_t EchoLength = 8;       // the request itself, CRC included
-constexpr std::size_t ExceptionLength = 5;  // station, function | 0x80, code, CRC
-constexpr std::size_t ReadReplyOverhead = 5;  // station, function, byte count, CRC
 constexpr std::size_t HeaderLength = 3;     // enough of any reply here to tell its length
 constexpr int DataBits = 8;
 constexpr double RequestChars = 8;
@@ -46,24 +43,6 @@ std::uint8_t High(std::uint16_t value)
 std::uint8_t Low(std::uint16_t value)
 {
     return static_cast<std::uint8_t>(value);
-}
-
-// The length of the reply that starts with `bytes`: nothing while too little has come to
-// tell, 0 for a function no reply here carries.
-std::optional<std::size_t> ReplyLength(const Module1::Bytes& bytes)
-{
-    if (bytes.size() < 2)
-        return std::nullopt;
-    const std::uint8_t function = bytes[1];
-    if (function & ExceptionFlag)
-        return ExceptionLength;
-    if (function == WriteSingle)
-        return EchoLength;
-    if (function != ReadHolding && function != ReadInput)
-        return 0;
-    if (bytes.size() < HeaderLength)
-        return std::nullopt;
-    return ReadReplyOverhead + bytes[2];
 }
 
 // Milliseconds for poll() until `until`, rounded up so that a wait never ends early.
@@ -193,7 +172,7 @@ Module1::Bytes LibModbusMaster::Receive(Clock::time_point firstByteBy, Clock::ti
     std::array<std::uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> chunk{};
     auto deadline = firstByteBy;
     while (true) {
-        const auto length = ReplyLength(frame);
+        const auto length = ModbusFrames::LengthFromStart(frame);
         if (length && *length != 0 && frame.size() >= *length)
             return frame;
         pollfd waiting{m_fd, POLLIN, 0};
@@ -258,7 +237,7 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
     m_lineQuietFrom = Clock::now();
     if (m_portLost)
         return Failed(station, Failure::PortLost);
-    const auto length = ReplyLength(reply);
+    const auto length = ModbusFrames::LengthFromStart(reply);
     if (reply.empty())
         return Failed(station, Failure::NoReply);
     // A module hears the end of a request only once it is on the line and the line has been
@@ -277,8 +256,7 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
 
     if (!Module1::CheckFrameCrc(reply, static_cast<int>(reply.size())))
         return Failed(station, Failure::BadCrc);
-    // Station 0 reaches whichever module is there, which answers with its own address.
-    if (station != AnyStation && reply.front() != station)
+    if (ModbusFrames::FitOf(request, reply) == Fit::Other)
         return Failed(station, Failure::BadReply);
     const auto measured = std::chrono::duration_cast<std::chrono::microseconds>(
         std::max(firstByteAt - requestEnd, Clock::duration::zero()));
@@ -293,13 +271,12 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     if (function != ReadHolding && function != ReadInput)
         return {Failure::BadReply};
     Module1::Bytes reply;
-    const Outcome outcome = Exchange({station, function, High(first), Low(first), High(count), Low(count)}, reply);
+    const Module1::Bytes request{station, function, High(first), Low(first), High(count), Low(count)};
+    const Outcome outcome = Exchange(request, reply);
     if (!outcome.Ok())
         return outcome;
-    if (reply[1] == (function | ExceptionFlag))
-        return {Failure::Exception, reply[2]};
-    if (reply[1] != function || reply.size() != ReadReplyOverhead + 2u * count)
-        return Failed(station, Failure::BadReply);
+    if (const Outcome judged = Judged(request, reply); !judged.Ok())
+        return judged;
     for (std::size_t i = 0; i < count; ++i)
         values[i] = static_cast<std::uint16_t>((reply[HeaderLength + 2 * i] << 8) | reply[HeaderLength + 2 * i + 1]);
     return {};
@@ -312,13 +289,20 @@ Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uin
     const Outcome outcome = Exchange(request, reply);
     if (!outcome.Ok())
         return outcome;
-    if (reply[1] == (WriteSingle | ExceptionFlag))
-        return {Failure::Exception, reply[2]};
     // Only an echo that repeats the request (register and value) tells that this register
     // took this value.
-    if (reply.size() == EchoLength && std::equal(request.begin() + 1, request.end(), reply.begin() + 1))
-        return {};
-    return Failed(station, Failure::BadReply);
+    return Judged(request, reply);
+}
+
+Outcome LibModbusMaster::Judged(const Module1::Bytes& request, const Module1::Bytes& reply)
+{
+    switch (ModbusFrames::FitOf(request, reply)) {
+    case Fit::Reply: return {};
+    case Fit::Refusal: return {Failure::Exception, reply[2]};
+    case Fit::Malformed:
+    case Fit::Other: break;
+    }
+    return Failed(request.front(), Failure::BadReply);
 }
 
 Outcome LibModbusMaster::Failed(std::uint8_t station, Failure failure)

@@ -38,6 +38,8 @@ private:
     // Sends `request` (without its CRC) and takes the reply into `reply`, checked for its CRC,
     // its station and the quiet after it; the caller judges what it says.
     Outcome Exchange(const Module1::Bytes& request, Module1::Bytes& reply);
+    // What an exchanged reply says of its request: answered, refused, or not answered at all.
+    Outcome Judged(const Module1::Bytes& request, const Module1::Bytes& reply);
     // Reads one frame whose first byte must come by `firstByteBy`; empty when none came whole.
     Module1::Bytes Receive(Clock::time_point firstByteBy, Clock::time_point& firstByteAt);
     // True when nothing came until `until`.

@@ -1,5 +1,6 @@
 #include "ctl/module/Commission.h"
 
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 
 #include <algorithm>
@@ -10,8 +11,9 @@ namespace {
 
 // Each place gets a few tries: a module may still be starting.
 constexpr int RecoveryAttempts = 2;
-const Line ResetDefaultLine{9600, 1, 'N'};
-constexpr std::uint8_t ResetDefaultStation = 1;
+constexpr Line ResetDefaultLine{ModuleLine::FactoryLine.baud, ModuleLine::FactoryLine.stopBits,
+                                ModuleLine::FactoryLine.parity};
+constexpr std::uint8_t ResetDefaultStation = ModuleLine::FactoryLine.station;
 
 bool SameAddress(const ModuleAddress& a, const ModuleAddress& b)
 {

@@ -8,8 +8,6 @@ namespace Vk35Ctl {
 
 namespace {
 
-namespace Reg = RegisterMap::Register;
-
 constexpr int LowestCalibration = -128;
 constexpr int HighestCalibration = 127;
 constexpr std::uint16_t HighestStation = 255;
@@ -39,29 +37,29 @@ std::string Names(const std::array<std::string_view, N>& list)
     return names;
 }
 
+ConfigField ModuleWide(const RegisterTable::Family& family)
+{
+    const std::string key(family.key);
+    return {key, key, -1, family.base, family.shape, family.communication};
+}
+
 std::vector<ConfigField> MakeFields()
 {
+    const auto& table = RegisterTable::Families;
     std::vector<ConfigField> fields;
-    fields.push_back({"sensor_type", "sensor_type", -1, Reg::SensorType, Shape::SensorType, false});
-    const struct {
-        const char* key;
-        std::uint16_t base;
-        Shape shape;
-    } channelFields[] = {
-        {"analog_type", Reg::AnalogType, Shape::AnalogType},
-        {"enable", Reg::InputEnable, Shape::Enable},
-        {"upper_limit_tenths", Reg::UpperLimit, Shape::Limit},
-        {"lower_limit_tenths", Reg::LowerLimit, Shape::Limit},
-        {"calibration_tenths", Reg::Calibration, Shape::Calibration},
-    };
+    for (const auto& family : table)
+        if (RegisterTable::IsConfiguration(family) && !family.perChannel && !family.communication)
+            fields.push_back(ModuleWide(family));
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
-        for (const auto& field : channelFields)
-            fields.push_back({"CH" + std::to_string(ch + 1) + " " + field.key, field.key, ch,
-                              RegisterMap::ChannelRegister(field.base, ch), field.shape, false});
-    fields.push_back({"stop_bits", "stop_bits", -1, Reg::StopBits, Shape::StopBits, true});
-    fields.push_back({"parity", "parity", -1, Reg::Parity, Shape::Parity, true});
-    fields.push_back({"baud", "baud", -1, Reg::ModuleBaudRate, Shape::BaudRate, true});
-    fields.push_back({"station", "station", -1, Reg::StationAddress, Shape::Station, true});
+        for (const auto& family : table)
+            if (RegisterTable::IsConfiguration(family) && family.perChannel) {
+                const std::string key(family.key);
+                fields.push_back({"CH" + std::to_string(ch + 1) + " " + key, key, ch,
+                                  RegisterMap::ChannelRegister(family.base, ch), family.shape, family.communication});
+            }
+    for (const auto& family : table)
+        if (RegisterTable::IsConfiguration(family) && !family.perChannel && family.communication)
+            fields.push_back(ModuleWide(family));
     return fields;
 }
 
@@ -83,8 +81,15 @@ std::string RangeText(Shape shape)
     case Shape::SensorType: return Names(RegisterMap::SensorTypes);
     case Shape::AnalogType: return Names(RegisterMap::AnalogTypes);
     case Shape::Enable: return Names(RegisterMap::EnableEntries);
-    case Shape::Limit: return "-32768 to 32767 tenths";
+    case Shape::Limit:
+    case Shape::Measured: return "-32768 to 32767 tenths";
     case Shape::Calibration: return "-128 to 127 tenths (-12.8 to 12.7)";
+    // Registers outside the configuration, as the module reports them.
+    case Shape::Number:
+    case Shape::AdProtocol1:
+    case Shape::AdProtocol2:
+    case Shape::AdNevra:
+    case Shape::Guarded: return "0 to 65535";
     }
     return {};
 }
@@ -99,7 +104,13 @@ bool InRange(Shape shape, std::uint16_t value)
     case Shape::SensorType: return FindCode(RegisterMap::SensorTypes, value) != nullptr;
     case Shape::AnalogType: return FindCode(RegisterMap::AnalogTypes, value) != nullptr;
     case Shape::Enable: return value < RegisterMap::EnableEntries.size();
-    case Shape::Limit: return true;
+    case Shape::Limit:
+    case Shape::Measured:
+    case Shape::Number:
+    case Shape::AdProtocol1:
+    case Shape::AdProtocol2:
+    case Shape::AdNevra:
+    case Shape::Guarded: return true;
     case Shape::Calibration: {
         const auto tenths = static_cast<std::int16_t>(value);
         return tenths >= LowestCalibration && tenths <= HighestCalibration;
@@ -119,13 +130,19 @@ std::string ValueText(Shape shape, std::uint16_t value)
     if (!InRange(shape, value))
         return shape == Shape::Calibration ? signedText() : std::to_string(value);
     switch (shape) {
-    case Shape::Station: return std::to_string(value);
+    case Shape::Station:
+    case Shape::Number:
+    case Shape::AdProtocol1:
+    case Shape::AdProtocol2:
+    case Shape::AdNevra:
+    case Shape::Guarded: return std::to_string(value);
     case Shape::BaudRate: return std::string(RegisterMap::ModuleBaudRates[value]);
     case Shape::StopBits: return std::string(RegisterMap::StopBitEntries[value]);
     case Shape::Parity: return std::string(RegisterMap::ParityEntries[value]);
     case Shape::SensorType: return std::string(FindCode(RegisterMap::SensorTypes, value)->name);
     case Shape::AnalogType: return std::string(FindCode(RegisterMap::AnalogTypes, value)->name);
     case Shape::Enable: return std::string(RegisterMap::EnableEntries[value]);
+    case Shape::Measured:
     case Shape::Limit:
     case Shape::Calibration: return signedText();
     }

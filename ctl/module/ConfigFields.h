@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/RegisterTable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,18 +10,7 @@
 
 namespace Vk35Ctl {
 
-// How a configuration register's 16 bits are to be read.
-enum class Shape {
-    Station,     // station address 1 to 255
-    BaudRate,    // position in the module's rate list
-    StopBits,    // position of "1.0", "1.5", "2.0"
-    Parity,      // position of "NONE", "ODD", "EVEN"
-    SensorType,  // a code of the sensor type table
-    AnalogType,  // a code of the analog type table
-    Enable,      // 0 "关闭", 1 "开启"
-    Limit,       // signed tenths
-    Calibration, // signed tenths, -12.8 to 12.7
-};
+using RegisterTable::Shape;
 
 // One register of the module's configuration.
 struct ConfigField {
@@ -31,9 +22,10 @@ struct ConfigField {
     bool communication;      // takes effect only at the next restart
 };
 
-// Every configuration register, in the order they are written: the channels' and the sensor
-// type first, then the communication settings, the station address last of all, so the
-// module stays reachable at its old settings until the restart.
+// Every configuration register of the register table, in the order they are written: the
+// module-wide settings that act at once, the channels' channel by channel, then the
+// communication settings in the table's order, so the module stays reachable at its old
+// settings until the restart.
 const std::vector<ConfigField>& ConfigFields();
 
 // The range of values the module takes for a field, for the user: "1 to 255".

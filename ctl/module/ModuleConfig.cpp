@@ -1,9 +1,9 @@
 #include "ctl/module/ModuleConfig.h"
 
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace Vk35Ctl {
 
@@ -47,8 +47,7 @@ std::optional<Line> LineOf(const ModuleConfig& config)
         || stopBits == OneAndHalfStopBits)
         return std::nullopt;
     Line line;
-    const std::string_view rate = RegisterMap::ModuleBaudRates[position];
-    std::from_chars(rate.data(), rate.data() + rate.size(), line.baud);
+    line.baud = ModuleLine::Rates[position];
     line.stopBits = stopBits == TwoStopBits ? 2 : 1;
     line.parity = ParityLetters[parity];
     return line;

@@ -5,7 +5,6 @@
 #include "rtuline/LineTiming.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -134,21 +133,6 @@ PortResult SearchPort(const SearchPlan& plan, int port, const std::string& devic
 }
 
 }  // namespace
-
-std::vector<unsigned> ScanRates()
-{
-    constexpr unsigned FactoryRate = 9600;
-    std::vector<unsigned> rates;
-    for (const std::string_view text : RegisterMap::ModuleBaudRates) {
-        unsigned rate = 0;
-        std::from_chars(text.data(), text.data() + text.size(), rate);
-        rates.push_back(rate);
-    }
-    std::sort(rates.begin(), rates.end(), [](unsigned a, unsigned b) {
-        return std::pair(a != FactoryRate, b) < std::pair(b != FactoryRate, a);
-    });
-    return rates;
-}
 
 SearchResult SearchPorts(const SearchPlan& plan, const std::function<std::string(int)>& deviceOf,
                          const std::function<std::unique_ptr<ModbusMaster>()>& newMaster)

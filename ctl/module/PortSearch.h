@@ -31,10 +31,6 @@ struct SearchResult {
     std::vector<std::string> notes;    // what did not count, for the user
 };
 
-// Every rate of the module's, the likeliest first: the factory 9600, then from the fastest
-// down, since a silent try at a slow rate waits longest.
-std::vector<unsigned> ScanRates();
-
 // Searches every port of the plan at once, one thread and one master each; a port stops at
 // the first rate where a module answers. `deviceOf` names the device of a COM number,
 // empty for none; it is asked before the threads start.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
+
 using Module1::Bytes;
 
 namespace {
@@ -16,6 +20,18 @@ struct CrcCase {
     const char* frame;
 };
 
+void PrintTo(const CrcCase& c, std::ostream* out)
+{
+    *out << c.request << " -> " << c.frame;
+}
+
+// "01 03 00 28 00 01" as a test's name: 01_03_00_28_00_01.
+std::string Underscored(std::string text)
+{
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text;
+}
+
 class AppendCrcTest : public testing::TestWithParam<CrcCase> {};
 
 TEST_P(AppendCrcTest, AppendsCrcLowByteFirst)
@@ -28,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(ModbusRequests, AppendCrcTest,
                          testing::Values(CrcCase{"01 03 00 28 00 01", "01 03 00 28 00 01 04 02"},
                                          CrcCase{"00 03 00 00 00 05", "00 03 00 00 00 05 84 18"},
                                          CrcCase{"01 06 00 CA 00 2D", "01 06 00 CA 00 2D 69 E9"},
-                                         CrcCase{"01 03 02 00 FA", "01 03 02 00 FA 38 07"}));
+                                         CrcCase{"01 03 02 00 FA", "01 03 02 00 FA 38 07"}),
+                         [](const testing::TestParamInfo<CrcCase>& info) { return Underscored(info.param.request); });
 
 TEST(Crc16, OfNoBytesIsFFFF)
 {
@@ -84,15 +101,29 @@ TEST(HexTextToBytes, TrimsBlanksAndReadsEachPiece)
     EXPECT_EQ(Module1::HexTextToBytes("01,02", ","), (Bytes{0x01, 0x02}));
 }
 
-class RejectedHexText : public testing::TestWithParam<const char*> {};
+struct BadText {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const BadText& bad, std::ostream* out)
+{
+    *out << testing::PrintToString(std::string(bad.text));
+}
+
+class RejectedHexText : public testing::TestWithParam<BadText> {};
 
 TEST_P(RejectedHexText, IsRejectedAsAWhole)
 {
-    EXPECT_FALSE(Module1::HexTextToBytes(GetParam()).has_value()) << '"' << GetParam() << '"';
+    EXPECT_FALSE(Module1::HexTextToBytes(GetParam().text).has_value()) << '"' << GetParam().text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(BadPieces, RejectedHexText,
-                         testing::Values("", "   ", "01  03", "01 G3", "01 100", "01 1FF", "01 -1", "0x01",
-                                         "01\t03", "01 +3"));
+                         testing::Values(BadText{"Empty", ""}, BadText{"OnlyBlanks", "   "},
+                                         BadText{"EmptyPiece", "01  03"}, BadText{"NotAHexDigit", "01 G3"},
+                                         BadText{"ThreeDigits", "01 100"}, BadText{"AboveFF", "01 1FF"},
+                                         BadText{"Negative", "01 -1"}, BadText{"CPrefix", "0x01"},
+                                         BadText{"TabForDelimiter", "01\t03"}, BadText{"PlusSign", "01 +3"}),
+                         [](const testing::TestParamInfo<BadText>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // their replies (where one can come) take on the wire. Run by scripts/bench-detect.sh.
 
 #include "detect/TryWait.h"
+#include "protocol/ModbusFrames.h"
 #include "rtuline/LineTiming.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempSettings.h"
@@ -128,7 +129,7 @@ void NothingToFind()
         if (baud == 56000)
             continue;
         probes += WireMs(baud, Probe.size());
-        listening += WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe)) + FrameGapMs(baud);
+        listening += WireMs(baud, Probe.size() + ModbusFrames::ReplyLength(Probe)) + FrameGapMs(baud);
     }
     const double measured = Median(times);
     std::printf("Nothing to find, COM1 open and silent (10 probes sent, 56000 refused), COM2..COM16 absent:\n");
@@ -172,7 +173,7 @@ void FindAtCom16At115200()
         ourSchedule += SettleMs + (baud == 115200 ? 0 : TryWait::WaitMs(Probe, baud) + NextStepMs);
         // Only the module's rate brings a reply; before it each probe is listened to for as
         // long as its reply would have taken.
-        wire += WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe)) + FrameGapMs(baud);
+        wire += WireMs(baud, Probe.size() + ModbusFrames::ReplyLength(Probe)) + FrameGapMs(baud);
     }
     const double measured = Median(times);
     std::printf("A module at COM16, 115200 (COM1..COM15 absent; 11 tries on COM16):\n");
@@ -194,7 +195,7 @@ void WaitsPerRate()
         if (baud == 56000)
             continue;
         std::printf("  %6d: %5d / %5d; %6.1f\n", baud, TryWait::WaitMs(Probe, baud), OriginalWaitMs(baud),
-                    WireMs(baud, Probe.size() + TryWait::ReplyLength(Probe)));
+                    WireMs(baud, Probe.size() + ModbusFrames::ReplyLength(Probe)));
     }
 }
 

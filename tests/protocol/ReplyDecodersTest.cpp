@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -37,6 +38,11 @@ struct Row {
     std::optional<std::string> refusal = {};
     std::optional<std::string> signal = {};
 };
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name << ": kind " << row.kind << ", reply " << row.reply;
+}
 
 class ReplyDecodersTest : public testing::TestWithParam<Row> {};
 

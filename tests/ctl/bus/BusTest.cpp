@@ -83,6 +83,14 @@ TEST(ClassifyProbe, TellsEachShapeOfWhatCameBack)
     }
 }
 
+TEST(ClassifyProbe, AModuleAskedAtStationZeroAnswersUnderWhicheverAddressItHas)
+{
+    const Module1::Bytes anyStation = Framed({0, 0x03, 0x00, 0x1E, 0x00, 0x01});
+    EXPECT_EQ(ClassifyProbe(anyStation, Framed({5, 0x03, 0x02, 0x00, 0x05})).shape, ProbeShape::Reply);
+    EXPECT_EQ(ClassifyProbe(anyStation, Framed({0, 0x03, 0x02, 0x00, 0x05})).shape, ProbeShape::Reply);
+    EXPECT_EQ(ClassifyProbe(anyStation, Framed({5, 0x83, 0x02})).shape, ProbeShape::Exception);
+}
+
 std::vector<std::string> FindingIds(const DoctorReport& report)
 {
     std::vector<std::string> ids;

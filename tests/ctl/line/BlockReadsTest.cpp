@@ -1,6 +1,5 @@
 #include "ctl/line/BlockReads.h"
 #include "ctl/module/ConfigTransfer.h"
-#include "ctl/module/PortSearch.h"
 #include "protocol/RegisterMap.h"
 #include "tests/ctl/line/FakeModbusMaster.h"
 
@@ -136,10 +135,4 @@ TEST(BlockReads, ARegisterBridgedButMissingFallsBackForItsRunOnly)
     ExpectEveryRegisterInPlace(*config);
     // The run 0x1E-0x23 without the temperature: five registers, one at a time; the rest in blocks.
     EXPECT_EQ(module.reads.size(), 7u + 5u);
-}
-
-TEST(PortSearch, TheFactoryRateComesFirstThenTheFastest)
-{
-    EXPECT_EQ(ScanRates(),
-              (std::vector<unsigned>{9600, 115200, 57600, 56000, 43000, 38400, 19200, 4800, 2400, 1200, 600, 300}));
 }

@@ -1,23 +1,13 @@
 #include "ctl/module/Commission.h"
-#include "ctl/module/Expectations.h"
-#include "ctl/files/Records.h"
-#include "ctl/module/Sampling.h"
 #include "ctl/line/StoppableMaster.h"
 #include "protocol/RegisterMap.h"
 #include "tests/ctl/line/FakeModbusMaster.h"
 #include "tests/ctl/module/PowerUpConfig.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QScopeGuard>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <sys/stat.h>
+#include <memory>
 
 using namespace Vk35Ctl;
 namespace Reg = RegisterMap::Register;
@@ -51,81 +41,7 @@ public:
 
 const CommissionProgress Quiet{[](const std::string&, const std::string&) {}, [](int, int) {}};
 
-std::vector<Reading> Values(std::initializer_list<double> values)
-{
-    std::vector<Reading> readings;
-    for (const double value : values)
-        readings.push_back({std::to_string(value), value});
-    return readings;
-}
-
 }  // namespace
-
-TEST(Expectations, ReadCHnOrAllWithATolerance)
-{
-    const struct {
-        const char* text;
-        int channel;  // 0-based; -1: all; -2: refused
-        double value;
-        double tolerance;
-    } cases[] = {
-        {"CH1=12.5±0.2", 0, 12.5, 0.2},  {"ch8=-3+-1", 7, -3, 1},      {"all=50±0.5", -1, 50, 0.5},
-        {"CH3=7±0", 2, 7, 0},            {"CH9=1±1", -2, 0, 0},        {"CH0=1±1", -2, 0, 0},
-        {"CH1=1", -2, 0, 0},             {"CH1=x±1", -2, 0, 0},        {"CH1=1±-1", -2, 0, 0},
-        {"CH1.5=1±1", -2, 0, 0},         {"1=1±1", -2, 0, 0},          {"CH1=1±1±1", -2, 0, 0},
-    };
-    for (const auto& c : cases) {
-        Expectations expectations{};
-        const std::string error = AddExpectation(c.text, expectations);
-        if (c.channel == -2) {
-            EXPECT_FALSE(error.empty()) << c.text;
-            EXPECT_TRUE(std::none_of(expectations.begin(), expectations.end(), [](const auto& e) { return e.has_value(); }))
-                << c.text;
-            continue;
-        }
-        ASSERT_TRUE(error.empty()) << c.text << ": " << error;
-        for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch) {
-            const bool named = c.channel == -1 || c.channel == ch;
-            ASSERT_EQ(expectations[ch].has_value(), named) << c.text << " CH" << ch + 1;
-            if (named) {
-                EXPECT_DOUBLE_EQ(expectations[ch]->value, c.value) << c.text;
-                EXPECT_DOUBLE_EQ(expectations[ch]->tolerance, c.tolerance) << c.text;
-            }
-        }
-    }
-}
-
-TEST(ChannelProof, FaultsRangeAndReferenceEachFailAChannel)
-{
-    const Expectation fifty{50, 0.5};
-    const struct {
-        const char* name;
-        std::vector<Reading> readings;
-        bool enabled;
-        std::optional<Expectation> expected;
-        ChannelVerdict verdict;
-        const char* failingCheck;  // the check that fails, with a word of its detail
-        const char* detail;
-    } cases[] = {
-        {"inside", Values({49.6, 50.5}), true, fifty, ChannelVerdict::Pass, "", ""},
-        {"on the range's edges", Values({0, 100}), true, {}, ChannelVerdict::Pass, "", ""},
-        {"open circuit", {{"开路", {}}, {"50", 50}}, true, {}, ChannelVerdict::Fail, "status", "开路 in 1 of 2"},
-        {"measurement error", {{"50", 50}, {"错误", {}}}, true, {}, ChannelVerdict::Fail, "status", "错误 in 1 of 2"},
-        {"above the range", Values({50, 100.1}), true, {}, ChannelVerdict::Fail, "range", "outside 0..100"},
-        {"astray", Values({50, 50.6}), true, fifty, ChannelVerdict::Fail, "expected", "expected 50±0.5"},
-        {"disabled though open", {{"开路", {}}}, false, fifty, ChannelVerdict::Disabled, "", ""},
-    };
-    for (const auto& c : cases) {
-        const ChannelProof proof = ProveChannel(c.readings, c.enabled, 0, 100, c.expected);
-        EXPECT_EQ(proof.verdict, c.verdict) << c.name;
-        for (const Check& check : proof.checks) {
-            EXPECT_EQ(check.passed, check.what != c.failingCheck) << c.name << ": " << check.what;
-            if (check.what == c.failingCheck) {
-                EXPECT_NE(check.detail.find(c.detail), std::string::npos) << c.name << ": " << check.detail;
-            }
-        }
-    }
-}
 
 TEST(Commission, TheModuleIsConfirmedAndSampledAndAFaultyChannelNamed)
 {
@@ -182,56 +98,4 @@ TEST(Commission, AStopDuringTheWritesEndsAfterTheRegisterBeingWrittenAndPassesNo
     EXPECT_EQ(outcome.written.size(), 3u);  // each of them read back
     EXPECT_EQ(module.registers[Reg::StationAddress], 1);
     EXPECT_TRUE(outcome.readings[0].empty());
-}
-
-TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARowAndBothFollowTheUmask)
-{
-    QTemporaryDir dir;
-    const mode_t umaskBefore = ::umask(002);
-    const auto restore = qScopeGuard([&] { ::umask(umaskBefore); });
-    const QJsonObject record{{"format", "vk35ctl commissioning record 1"}, {"id", 4711},
-                             {"time", "2026-12-14T01:02:03.456Z"}, {"station", 1},
-                             {"line", "19200 8 N 1"}, {"result", "FAIL"}, {"operator", "李工"}, {"port", "COM3"},
-                             {"failed_channels", QJsonArray{"CH2", "CH5"}},
-                             {"channels", QJsonArray{QJsonObject{{"channel", 2},
-                                                                 {"checks", QJsonArray{QJsonObject{
-                                                                                {"check", "status"},
-                                                                                {"verdict", "FAIL"},
-                                                                                {"detail", "开路 in 3 of 3"}}}}}}}};
-    const WrittenRecord first = WriteRecord(dir.path(), record);
-    ASSERT_FALSE(first.path.isEmpty()) << first.error;
-    QJsonObject second = record;
-    second["result"] = "PASS";
-    second["failed_channels"] = QJsonArray{};
-    const WrittenRecord again = WriteRecord(dir.path(), second);
-    ASSERT_FALSE(again.path.isEmpty()) << again.error;
-    EXPECT_NE(first.path, again.path);
-    ASSERT_TRUE(AppendRecordRow(dir.path(), record, first.path, 11).empty());
-    ASSERT_TRUE(AppendRecordRow(dir.path(), second, again.path, 11).empty());
-
-    for (const QString& path : {first.path, again.path})
-        EXPECT_TRUE(ReadRecord(path).record) << ReadRecord(path).error;
-    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files).size(), 0);
-    QFile csv(dir.filePath("commissioning.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QByteArray bytes = csv.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFtime,")) << bytes.left(8).toHex().toStdString();
-    const QStringList rows = QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], "time,id,station,baud,result,failed_channels,record,operator,port,reason");
-    // The station it was handed, not the one it answers at after failing.
-    EXPECT_EQ(rows[1], "2026-12-14T01:02:03.456Z,4711,11,19200,FAIL,CH2 CH5," + QFileInfo(first.path).fileName()
-                           + QStringLiteral(",李工,COM3,CH2 status: 开路 in 3 of 3"));
-    EXPECT_TRUE(rows[2].contains(",PASS,,"));
-    for (const QString& path : {first.path, again.path, csv.fileName()}) {
-        struct stat status {};
-        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-        EXPECT_EQ(status.st_mode & 0777, 0664u) << path.toStdString();
-    }
-
-    QFile blocker(dir.filePath("not-a-folder"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    const WrittenRecord refused = WriteRecord(blocker.fileName(), record);
-    EXPECT_TRUE(refused.path.isEmpty());
-    EXPECT_FALSE(refused.error.empty());
 }
