@@ -1,6 +1,7 @@
 #include "ctl/commands/Commands.h"
 
-#include "ctl/bus/Doctor.h"
+#include "ctl/bus/DoctorFindings.h"
+#include "ctl/bus/DoctorProbes.h"
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLine.h"

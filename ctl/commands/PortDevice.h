@@ -2,7 +2,7 @@
 
 #include "ctl/commands/Commands.h"
 #include "ctl/line/PortLock.h"
-#include "ctl/line/RawLine.h"
+#include "ctl/line/PosixRawLine.h"
 
 #include <memory>
 
@@ -29,7 +29,7 @@ std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::strin
 struct OpenedRawPort {
     std::string device;
     std::unique_ptr<PortLock> lock;
-    RawLine line;
+    PosixRawLine line;
 };
 
 // Nothing, with the reason on the error stream, when the port names no device, another
