@@ -107,7 +107,7 @@ struct DoctorCase {
     std::vector<Piece> traffic;
     std::vector<std::string> findings;  // their ids, the most likely cause first
     std::string says;                   // in the first finding's words
-    int reads;                          // of the health series, made
+    int reads;                          // health reads made; none, and nothing is sent
 };
 
 void PrintTo(const DoctorCase& c, std::ostream* out)
@@ -186,6 +186,7 @@ TEST_P(DoctorProbes, TheScriptedLineGivesItsFindings)
         EXPECT_NE(findings.front().finding.find(c.says), std::string::npos) << findings.front().finding;
     }
     EXPECT_EQ(report.health.probes, c.reads);
+    EXPECT_EQ(line.Sent().empty(), c.reads == 0);
     EXPECT_EQ(NothingAnswers(report), c.findings == std::vector<std::string>{"silent"});
     EXPECT_TRUE(report.portError.empty()) << report.portError;
 }
