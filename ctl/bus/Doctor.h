@@ -10,8 +10,7 @@
 
 namespace Vk35Ctl {
 
-class RawLine;
-
+// What doctor is asked to do.
 struct DoctorPlan {
     std::string device;
     Line line;
@@ -49,16 +48,6 @@ struct HealthTally {
     double seriesMs = 0;             // the whole series
 };
 
-struct ResponseTimes {
-    double min = 0;
-    double median = 0;
-    double p99 = 0;
-    double max = 0;
-};
-
-// Nothing when no reply came.
-std::optional<ResponseTimes> Summarize(std::vector<double> responseMs);
-
 // A channel the module reports a fault on, in its words.
 struct ChannelFault {
     int channel;          // 0 to 7
@@ -66,6 +55,7 @@ struct ChannelFault {
     std::string type;     // the channel's analog input type, as its list names it
 };
 
+// What doctor heard, for its findings.
 struct DoctorReport {
     Traffic traffic;
     bool held = false;                      // another master uses the line: doctor sent nothing, or stopped
@@ -77,24 +67,5 @@ struct DoctorReport {
     std::vector<ChannelFault> channelFaults;
     std::string portError;                  // the port failed; nothing else counts then
 };
-
-// Listens on an open port for a quiet line before anything is sent. Empty `failure` unless
-// the port failed.
-Traffic ListenFirst(RawLine& port, std::string& failure);
-
-// Listens first, then runs the probes on an open port, which it may re-open at other settings.
-DoctorReport Examine(RawLine& port, const DoctorPlan& plan);
-
-struct Finding {
-    std::string id;       // "echo", "clash", ...: for scripts
-    std::string finding;
-    std::string hint;
-};
-
-// The findings the report holds, the most likely cause first.
-std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan);
-
-// True when nothing answered at any settings.
-bool NothingAnswers(const DoctorReport& report);
 
 }  // namespace Vk35Ctl

@@ -1,4 +1,4 @@
-#include "ctl/bus/Doctor.h"
+#include "ctl/bus/DoctorFindings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
-#include "ctl/bus/Doctor.h"
+#include "ctl/bus/DoctorListen.h"
 
 #include "ctl/bus/FrameCutter.h"
-#include "ctl/line/RawLine.h"
 #include "protocol/ExchangeMeaning.h"
 #include "rtuline/LineTiming.h"
 
@@ -11,7 +10,7 @@ namespace Vk35Ctl {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = RawLine::Clock;
 using namespace std::chrono_literals;
 
 // A request sent into a silence this long cannot land on another master's exchange in
@@ -36,7 +35,7 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
     traffic.quietMs = Milliseconds(quietNeeded);
     traffic.quiet = false;
     FrameCutter cutter(gap);
-    const auto start = Clock::now();
+    const auto start = port.Now();
     const auto end = start + LongestListen;
     auto lastByte = start;
     bool heard = false;
@@ -44,7 +43,7 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
     // A quiet line is taken at its first silence; once something is heard, the whole time is
     // listened to, for the rate of the frames and for any silence among them.
     while (true) {
-        const auto now = Clock::now();
+        const auto now = port.Now();
         if (now - lastByte >= quietNeeded) {
             traffic.quiet = true;
             if (!heard)
@@ -60,7 +59,7 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
             break;
         }
         if (got == RawLine::Wait::Bytes) {
-            const auto at = Clock::now();
+            const auto at = port.Now();
             // Read late, the bytes waited in the port: the time they took on the wire was no silence.
             const auto onWire = RtuLine::WireTime(FramingOf(port.Settings()), static_cast<double>(chunk.size()));
             traffic.quiet = traffic.quiet || at - lastByte - onWire >= quietNeeded;
@@ -69,7 +68,7 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
             heard = true;
         }
     }
-    traffic.listenedMs = Milliseconds(Clock::now() - start);
+    traffic.listenedMs = Milliseconds(port.Now() - start);
     cutter.Finish();
     for (const HeardFrame& frame : cutter.Take()) {
         ++traffic.frames;

@@ -1,7 +1,7 @@
-#include "ctl/bus/Doctor.h"
+#include "ctl/bus/DoctorProbes.h"
 
+#include "ctl/bus/DoctorListen.h"
 #include "ctl/bus/ProbeReplies.h"
-#include "ctl/line/RawLine.h"
 #include "protocol/AdConversions.h"
 #include "protocol/ModbusFrames.h"
 #include "protocol/ModuleLine.h"
@@ -15,7 +15,7 @@ namespace Vk35Ctl {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = RawLine::Clock;
 using namespace std::chrono_literals;
 
 namespace Reg = RegisterMap::Register;
@@ -59,6 +59,8 @@ public:
     // The port was re-opened at other settings: what was measured no longer holds.
     void NewLine() { m_turnaround.reset(); }
 
+    Clock::time_point Now() const { return m_port.Now(); }
+
     Asked Ask(const Module1::Bytes& request, Clock::duration replyWait)
     {
         Asked asked;
@@ -75,10 +77,10 @@ public:
             asked.failed = true;
             return asked;
         }
-        const auto sent = Clock::now();
+        const auto sent = m_port.Now();
         auto deadline = sent + wire + replyWait;
         while (heard.size() < MostHeard) {
-            const auto now = Clock::now();
+            const auto now = m_port.Now();
             if (now >= deadline)
                 break;
             const std::size_t before = heard.size();
@@ -88,7 +90,7 @@ public:
                 return asked;
             }
             if (wait == RawLine::Wait::Bytes) {
-                const auto at = Clock::now();
+                const auto at = m_port.Now();
                 asked.lastByteAfter = at - sent;
                 arrivals.emplace_back(before, asked.lastByteAfter);
                 deadline = at + settle;
@@ -144,7 +146,7 @@ void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
     const auto exchangeChars = static_cast<double>(request.size() + ModbusFrames::ReplyLength(request));
     health.wireMs = Milliseconds(RtuLine::WireTime(FramingOf(plan.line), exchangeChars)
                                  + RtuLine::FrameGap(FramingOf(plan.line)));
-    const auto start = Clock::now();
+    const auto start = prober.Now();
     for (int i = 0; i < plan.reads; ++i) {
         const Asked asked = prober.Ask(request, HealthReplyWait);
         if (asked.failed) {
@@ -153,7 +155,7 @@ void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
         }
         report.heardAnything = report.heardAnything || asked.heardAnything;
         Tally(health, asked);
-        health.seriesMs = Milliseconds(Clock::now() - start);
+        health.seriesMs = Milliseconds(prober.Now() - start);
         // Another master came while doctor read: its next request could collide with doctor's.
         if (asked.probe.foreignFrames > 0 && !plan.force) {
             report.held = true;

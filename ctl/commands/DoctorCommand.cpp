@@ -2,7 +2,8 @@
 
 #include "ctl/commands/Options.h"
 
-#include "ctl/bus/Doctor.h"
+#include "ctl/bus/DoctorFindings.h"
+#include "ctl/bus/DoctorProbes.h"
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLine.h"

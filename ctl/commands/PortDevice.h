@@ -3,7 +3,7 @@
 #include "ctl/commands/CommandLine.h"
 #include "ctl/commands/Context.h"
 #include "ctl/line/PortLock.h"
-#include "ctl/line/RawLine.h"
+#include "ctl/line/PosixRawLine.h"
 
 #include <memory>
 
@@ -30,7 +30,7 @@ std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::strin
 struct OpenedRawPort {
     std::string device;
     std::unique_ptr<PortLock> lock;
-    RawLine line;
+    PosixRawLine line;
 };
 
 // Nothing, with the reason on the error stream, when the port names no device, another

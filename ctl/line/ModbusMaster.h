@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rtuline/LineTiming.h"
+#include "ctl/line/Line.h"
 
 #include <chrono>
 #include <cstdint>
@@ -8,13 +8,6 @@
 #include <vector>
 
 namespace Vk35Ctl {
-
-// How a port is driven: 8 data bits always, the rest as the module is set.
-struct Line {
-    unsigned baud = 9600;
-    int stopBits = 1;   // 1 or 2: a computer's serial port cannot send 1.5
-    char parity = 'N';  // 'N', 'O' or 'E'
-};
 
 // How long past a reply's own time on the line it may still come: a USB adapter holds the
 // bytes it has received until its latency timer runs out (16 ms by default on FTDI chips,
@@ -25,11 +18,6 @@ inline constexpr std::chrono::milliseconds DefaultTimeoutMargin{80};
 // taken as failed: a real line loses or garbles a reply now and then.
 inline constexpr int DefaultRetries = 2;
 inline constexpr int MostRetries = 100;
-
-// "9600 8 N 1", as the line is named to the user.
-std::string DescribeLine(const Line& line);
-
-RtuLine::Framing FramingOf(const Line& line);
 
 // Why an exchange brought no usable reply.
 enum class Failure {

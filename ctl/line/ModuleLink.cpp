@@ -18,19 +18,6 @@ std::string Hex(unsigned value, int digits)
 
 }  // namespace
 
-std::string DescribeLine(const Line& line)
-{
-    return std::to_string(line.baud) + " 8 " + line.parity + " " + std::to_string(line.stopBits);
-}
-
-RtuLine::Framing FramingOf(const Line& line)
-{
-    const RtuLine::Parity parity = line.parity == 'O'   ? RtuLine::Parity::Odd
-                                   : line.parity == 'E' ? RtuLine::Parity::Even
-                                                        : RtuLine::Parity::None;
-    return {line.baud, parity, static_cast<double>(line.stopBits)};
-}
-
 std::string DescribeAddress(const ModuleAddress& address)
 {
     return "COM" + std::to_string(address.port) + " (" + address.device + ") at " + DescribeLine(address.line)

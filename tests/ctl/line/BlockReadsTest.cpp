@@ -1,6 +1,4 @@
 #include "ctl/line/BlockReads.h"
-#include "ctl/module/ConfigTransfer.h"
-#include "protocol/RegisterMap.h"
 #include "tests/ctl/line/FakeModbusMaster.h"
 
 #include <gtest/gtest.h>
@@ -8,29 +6,43 @@
 #include <sstream>
 
 using namespace Vk35Ctl;
-namespace Reg = RegisterMap::Register;
 
 namespace {
 
-// A module whose configuration registers and the temperature between them all read as their
-// own address, so that a value read from the wrong place shows.
-FakeModbusMaster ModuleWithConfiguration()
+// Three runs: 0x10-0x13; 0x20-0x25, read through 0x22 and 0x24 that nobody asks for; 0x40 alone.
+const std::vector<std::uint16_t> Wanted{0x13, 0x10, 0x11, 0x12, 0x20, 0x21, 0x23, 0x25, 0x40};
+
+// Each register reads as its own address plus 0x100, so that a value read from the wrong
+// place shows.
+std::uint16_t ValueOf(std::uint16_t reg)
+{
+    return static_cast<std::uint16_t>(reg + 0x100);
+}
+
+FakeModbusMaster ModuleWithRuns()
 {
     FakeModbusMaster module;
-    for (const ConfigField& field : ConfigFields())
-        module.registers[field.reg] = field.reg;
-    module.registers[Reg::RandomId] = Reg::RandomId;
-    module.registers[Reg::ModuleTemperature] = 250;
+    for (const std::uint16_t first : {0x10, 0x20, 0x40})
+        for (std::uint16_t reg = first; reg < first + 6; ++reg)
+            module.registers[reg] = ValueOf(reg);
     return module;
 }
 
-void ExpectEveryRegisterInPlace(const ModuleConfig& config)
+void ExpectEveryRegisterInPlace(const std::optional<std::map<std::uint16_t, std::uint16_t>>& values)
 {
-    const auto& fields = ConfigFields();
-    ASSERT_EQ(config.values.size(), fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        EXPECT_EQ(config.values[i], fields[i].reg) << fields[i].name;
-    EXPECT_EQ(config.id, Reg::RandomId);
+    ASSERT_TRUE(values);
+    for (const std::uint16_t reg : Wanted) {
+        ASSERT_TRUE(values->count(reg)) << reg;
+        EXPECT_EQ(values->at(reg), ValueOf(reg)) << reg;
+    }
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
 }
 
 }  // namespace
@@ -53,16 +65,13 @@ TEST(RegisterRuns, RegistersThatLieTogetherAreOneRequest)
         EXPECT_EQ(RunsOf(c.registers, c.bridged), c.runs) << c.name;
 }
 
-TEST(BlockReads, TheWholeConfigurationComesInSevenRequests)
+TEST(BlockReads, EachRunIsOneRequest)
 {
-    FakeModbusMaster module = ModuleWithConfiguration();
+    FakeModbusMaster module = ModuleWithRuns();
     ModuleLink link(module, {});
     BlockReader reader(link);
-    const auto config = ReadConfig(reader);
-    ASSERT_TRUE(config);
-    ExpectEveryRegisterInPlace(*config);
-    const std::vector<std::pair<std::uint16_t, std::uint16_t>> blocks{
-        {0x1E, 6}, {0x3C, 8}, {0x50, 8}, {0xC8, 8}, {0xDC, 1}, {0x17C, 8}, {0x258, 8}};
+    ExpectEveryRegisterInPlace(reader.Read(0x03, Wanted));
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>> blocks{{0x10, 4}, {0x20, 6}, {0x40, 1}};
     EXPECT_EQ(module.reads, blocks);
 }
 
@@ -79,29 +88,24 @@ TEST(BlockReads, ARefusedRunIsReadOneByOneSaidOnceAndRemembered)
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);
-        FakeModbusMaster module = ModuleWithConfiguration();
+        FakeModbusMaster module = ModuleWithRuns();
         module.blockAnswer = r.refusal;
         ModuleLink link(module, {});
         std::ostringstream notes;
         BlockReader reader(link, &notes);
 
-        const auto first = ReadConfig(reader);
-        ASSERT_TRUE(first);
-        ExpectEveryRegisterInPlace(*first);
-        // Six blocks tried, then the 46 registers asked for one at a time.
-        EXPECT_EQ(module.reads.size(), 6u * r.asksOfEachBlock + 46u);
+        ExpectEveryRegisterInPlace(reader.Read(0x03, Wanted));
+        // Two blocks tried, then the eight registers they hold that were asked for one at a
+        // time, and the lone register as ever.
+        EXPECT_EQ(module.reads.size(), 2u * r.asksOfEachBlock + 8u + 1u);
 
         module.reads.clear();
-        ASSERT_TRUE(ReadConfig(reader));
-        EXPECT_EQ(module.reads.size(), 46u);  // no block is tried again
+        ExpectEveryRegisterInPlace(reader.Read(0x03, Wanted));
+        EXPECT_EQ(module.reads.size(), 9u);  // no block is tried again
 
         const std::string said = notes.str();
-        std::size_t lines = 0;
-        for (std::size_t at = said.find("one register at a time"); at != std::string::npos;
-             at = said.find("one register at a time", at + 1))
-            ++lines;
-        EXPECT_EQ(lines, 6u) << said;
-        EXPECT_NE(said.find("reading 0x003C-0x0043 one register at a time"), std::string::npos) << said;
+        EXPECT_EQ(Count(said, "one register at a time"), 2u) << said;
+        EXPECT_EQ(Count(said, "reading 0x0020-0x0025 one register at a time"), 1u) << said;
     }
 }
 
@@ -114,11 +118,11 @@ TEST(BlockReads, AnyOtherFailureOfABlockIsAFailure)
                     {{Failure::BadCrc}, 1 + DefaultRetries},
                     {{Failure::BadReply}, 1 + DefaultRetries}};
     for (const auto& f : failures) {
-        FakeModbusMaster module = ModuleWithConfiguration();
+        FakeModbusMaster module = ModuleWithRuns();
         module.blockAnswer = f.failure;
         ModuleLink link(module, {});
         BlockReader reader(link);
-        EXPECT_FALSE(ReadConfig(reader));
+        EXPECT_FALSE(reader.Read(0x03, Wanted));
         EXPECT_EQ(module.reads.size(), f.asked);
         EXPECT_EQ(link.LastOutcome().failure, f.failure.failure);
     }
@@ -126,13 +130,11 @@ TEST(BlockReads, AnyOtherFailureOfABlockIsAFailure)
 
 TEST(BlockReads, ARegisterBridgedButMissingFallsBackForItsRunOnly)
 {
-    FakeModbusMaster module = ModuleWithConfiguration();
-    module.registers.erase(Reg::ModuleTemperature);
+    FakeModbusMaster module = ModuleWithRuns();
+    module.registers.erase(0x22);
     ModuleLink link(module, {});
     BlockReader reader(link);
-    const auto config = ReadConfig(reader);
-    ASSERT_TRUE(config);
-    ExpectEveryRegisterInPlace(*config);
-    // The run 0x1E-0x23 without the temperature: five registers, one at a time; the rest in blocks.
-    EXPECT_EQ(module.reads.size(), 7u + 5u);
+    ExpectEveryRegisterInPlace(reader.Read(0x03, Wanted));
+    // The run 0x20-0x25 without 0x22: its four registers asked for, one at a time; the rest in blocks.
+    EXPECT_EQ(module.reads.size(), 3u + 4u);
 }

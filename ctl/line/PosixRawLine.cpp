@@ -1,4 +1,4 @@
-#include "ctl/line/RawLine.h"
+#include "ctl/line/PosixRawLine.h"
 
 #include "rtuline/ExactRate.h"
 
@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,12 +32,12 @@ void SetFraming(termios& settings, const Line& line)
 
 }  // namespace
 
-RawLine::~RawLine()
+PosixRawLine::~PosixRawLine()
 {
     Close();
 }
 
-std::string RawLine::Open(const std::string& device, const Line& line, Access access)
+std::string PosixRawLine::Open(const std::string& device, const Line& line, Access access)
 {
     Close();
     const int mode = access == Access::Listen ? O_RDONLY : O_RDWR;
@@ -60,14 +61,14 @@ std::string RawLine::Open(const std::string& device, const Line& line, Access ac
     return {};
 }
 
-void RawLine::Close()
+void PosixRawLine::Close()
 {
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
 }
 
-void RawLine::Discard()
+void PosixRawLine::Discard()
 {
     tcflush(m_fd, TCIFLUSH);
     std::uint8_t chunk[256];
@@ -75,7 +76,7 @@ void RawLine::Discard()
     }
 }
 
-bool RawLine::Send(const Module1::Bytes& bytes)
+bool PosixRawLine::Send(const Module1::Bytes& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -92,7 +93,7 @@ bool RawLine::Send(const Module1::Bytes& bytes)
     return tcdrain(m_fd) == 0;
 }
 
-RawLine::Wait RawLine::ReadSome(Module1::Bytes& into, std::size_t room, std::chrono::steady_clock::duration timeout)
+RawLine::Wait PosixRawLine::ReadSome(Module1::Bytes& into, std::size_t room, Clock::duration timeout)
 {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
     pollfd readable{m_fd, POLLIN, 0};
