@@ -172,24 +172,25 @@ QJsonArray ReasonsJson(const std::vector<Reason>& reasons)
     return list;
 }
 
-void PrintResult(const QJsonObject& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
+void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
                  const Run& run, Context& context)
 {
-    QStringList failed;
-    for (const QJsonValue& ch : record["failed_channels"].toArray())
-        failed << ch.toString();
     if (run.json) {
-        QJsonObject result{{"id", record["id"]},           {"station", record["station"]},
-                           {"line", record["line"]},       {"result", record["result"]},
-                           {"failed_channels", record["failed_channels"]}, {"problems", record["problems"]},
-                           {"reasons", ReasonsJson(reasons)}, {"record", written.path}};
+        QJsonObject result{{"id", record.id},
+                           {"station", record.station},
+                           {"line", record.line},
+                           {"result", record.result},
+                           {"failed_channels", QJsonArray::fromStringList(record.failedChannels)},
+                           {"problems", QJsonArray::fromStringList(record.problems)},
+                           {"reasons", ReasonsJson(reasons)},
+                           {"record", written.path}};
         context.out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << std::endl;
         return;
     }
-    context.out << record["result"].toString().toStdString() << " ID " << record["id"].toInt() << " station "
-                << record["station"].toInt() << " at " << record["line"].toString().toStdString();
-    if (!failed.isEmpty())
-        context.out << ", failed: " << failed.join(QLatin1Char(' ')).toStdString();
+    context.out << record.result.toStdString() << " ID " << record.id << " station " << record.station << " at "
+                << record.line.toStdString();
+    if (!record.failedChannels.isEmpty())
+        context.out << ", failed: " << record.failedChannels.join(QLatin1Char(' ')).toStdString();
     context.out << (written.path.isEmpty() ? std::string() : ", record " + written.path.toStdString()) << "\n";
     for (const Reason& reason : reasons)
         context.out << "  " << ReasonLine(reason) << "\n";
@@ -243,9 +244,9 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
             context.err << "vk35ctl: the module runs at " << DescribeLine(outcome.endedAt.line) << ", station "
                         << int{outcome.endedAt.station} << "\n";
     }
-    const QJsonObject record = MakeRecord(outcome, request,
-                                          {time, run.operatorName, QString::fromStdString(run.portText),
-                                           QString::fromStdString(address.device)});
+    const CommissioningRecord record = MakeRecord(outcome, request,
+                                                  {time, run.operatorName, QString::fromStdString(run.portText),
+                                                   QString::fromStdString(address.device)});
     WrittenRecord written = WriteRecord(run.records, record);
     bool kept = !written.path.isEmpty();
     if (!kept) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include "ctl/files/Record.h"
+
 #include <QString>
 
 #include <vector>
@@ -24,11 +24,11 @@ struct ThinnedTrend {
     std::vector<TrendPoint> points;
     std::vector<int> faults;
 };
-ThinnedTrend Thin(const QJsonArray& samples, int stretches = TrendStretches);
+ThinnedTrend Thin(const std::vector<RecordSample>& samples, int stretches = TrendStretches);
 
 // The channel's samples as an inline SVG scaled to the samples, so noise shows, with the
 // channel's range and the expected value as bands behind them, the lowest and highest
 // sample written beside it; faults as red marks.
-QString TrendSvg(const QJsonObject& channel);
+QString TrendSvg(const RecordChannel& channel);
 
 }  // namespace Vk35Ctl

@@ -1,9 +1,11 @@
-#include "ctl/files/CsvFile.h"
 #include "ctl/files/Records.h"
+#include "tests/ctl/files/FileBytes.h"
+#include "tests/ctl/files/RecordFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -21,19 +23,6 @@ using namespace Vk35Ctl;
 namespace {
 
 const QByteArray Mark = QByteArrayLiteral("\xEF\xBB\xBF");
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A table another bench left: module 100 passed at 11 and was later handed 14, module 200
 // holds 12 by its reservation alone, module 300 failed at 13.
@@ -67,12 +56,12 @@ TEST(CommissioningTable, AStationStaysWithItsModuleWhateverItsVerdict)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (start.isEmpty() ? "" : ", the table with a byte-order mark"));
             QTemporaryDir dir;
-            WriteFile(dir.filePath("commissioning.csv"), start + EarlierTable);
+            FileBytes::Write(dir.filePath("commissioning.csv"), start + EarlierTable);
             const Reservation reserved = ReserveStation(dir.path(), c.id, c.from, 247, c.reuse, Bench);
             ASSERT_TRUE(reserved.station) << reserved.error;
             EXPECT_EQ(*reserved.station, c.station);
             // The reservation is the table's last row, so the next reader sees it taken.
-            const QByteArray after = ReadFile(dir.filePath("commissioning.csv"));
+            const QByteArray after = FileBytes::Read(dir.filePath("commissioning.csv"));
             EXPECT_EQ(after.left(start.size() + EarlierTable.size()), start + EarlierTable);
             EXPECT_EQ(after.count(Mark), start.count(Mark));
             EXPECT_EQ(ReadStationTable(dir.path()).byId.at(c.id), c.station);
@@ -85,31 +74,10 @@ TEST(CommissioningTable, AStationStaysWithItsModuleWhateverItsVerdict)
 TEST(CommissioningTable, NoStationLeftIsSaid)
 {
     QTemporaryDir dir;
-    WriteFile(dir.filePath("commissioning.csv"), EarlierTable);
+    FileBytes::Write(dir.filePath("commissioning.csv"), EarlierTable);
     const Reservation none = ReserveStation(dir.path(), 400, 12, 14, true, Bench);
     EXPECT_FALSE(none.station);
     EXPECT_NE(none.error.find("no station from 12 to 14"), std::string::npos) << none.error;
-}
-
-TEST(CsvAppendFile, ANewFileStartsWithTheMarkAndAnAppendKeepsWhatTheFileHas)
-{
-    QTemporaryDir dir;
-    const QString fresh = dir.filePath("fresh.csv");
-    const QString plain = dir.filePath("plain.csv");
-    WriteFile(plain, "a,b\n1,2\n");
-    for (const QString& path : {fresh, plain}) {
-        CsvAppendFile csv;
-        ASSERT_EQ(csv.Open(path, {"a", "b"}), "");
-        ASSERT_EQ(csv.Append({"站, 3", "\"4\""}), "");
-    }
-    EXPECT_EQ(ReadFile(fresh), Mark + "a,b\n\"站, 3\",\"\"\"4\"\"\"\n");
-    EXPECT_EQ(ReadFile(plain), "a,b\n1,2\n\"站, 3\",\"\"\"4\"\"\"\n");
-    for (const QString& path : {fresh, plain}) {
-        const auto rows = CsvRows(ReadFile(path));
-        ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.front(), (std::vector<QString>{"a", "b"}));
-        EXPECT_EQ(rows.back(), (std::vector<QString>{QStringLiteral("站, 3"), "\"4\""}));
-    }
 }
 
 // Every way a folder can fail to keep a record shows before a module is touched.
@@ -121,7 +89,7 @@ TEST(RecordsFolder, OnlyAFolderThatCanKeepARecordAndReadItsTableIsTaken)
         const char* problem;  // empty: taken
     } cases[] = {
         {"a folder still to be made", [](const QString&) {}, ""},
-        {"a file", [](const QString& records) { WriteFile(records, "x"); }, "is not a folder"},
+        {"a file", [](const QString& records) { FileBytes::Write(records, "x"); }, "is not a folder"},
         {"its table a FIFO",
          [](const QString& records) {
              QDir().mkpath(records);
@@ -190,19 +158,19 @@ TEST(RecordsFolder, AReadOnlyOrFullFileSystemIsRefused)
 TEST(Records, AFileThatIsNoRecordIsNamedWithWhy)
 {
     QTemporaryDir dir;
-    const QByteArray record = R"({"format": "vk35ctl commissioning record 1", "id": 7, "operator": "李工"})";
-    WriteFile(dir.filePath("good.json"), record);
+    const QByteArray record = QJsonDocument(RecordToJson(RecordFixture::Record({}))).toJson();
+    FileBytes::Write(dir.filePath("good.json"), record);
     QByteArray latin1 = record;
     latin1.replace("李工", "M\xFCller");
-    WriteFile(dir.filePath("latin1.json"), latin1);
+    FileBytes::Write(dir.filePath("latin1.json"), latin1);
     QByteArray overlong = record;
     overlong.replace("李工", "\xC0\xAF");
-    WriteFile(dir.filePath("overlong.json"), overlong);
-    WriteFile(dir.filePath("cut.json"), record.left(20));
+    FileBytes::Write(dir.filePath("overlong.json"), overlong);
+    FileBytes::Write(dir.filePath("cut.json"), record.left(20));
 
     const RecordFile read = ReadRecord(dir.filePath("good.json"));
     ASSERT_TRUE(read.record) << read.error;
-    EXPECT_EQ((*read.record)["operator"].toString(), QStringLiteral("李工"));
+    EXPECT_EQ(read.record->operatorName, QStringLiteral("李工"));
     const struct {
         const char* name;
         const char* why;
@@ -214,4 +182,60 @@ TEST(Records, AFileThatIsNoRecordIsNamedWithWhy)
         EXPECT_FALSE(one.record) << file.name;
         EXPECT_NE(one.error.find(file.why), std::string::npos) << one.error;
     }
+}
+
+TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARowAndBothFollowTheUmask)
+{
+    QTemporaryDir dir;
+    const mode_t umaskBefore = ::umask(002);
+    const auto restore = qScopeGuard([&] { ::umask(umaskBefore); });
+    CommissioningRecord record;
+    record.id = 4711;
+    record.time = QStringLiteral("2026-12-14T01:02:03.456Z");
+    record.station = 1;
+    record.line = QStringLiteral("19200 8 N 1");
+    record.result = QStringLiteral("FAIL");
+    record.operatorName = QStringLiteral("李工");
+    record.port = QStringLiteral("COM3");
+    record.failedChannels = QStringList{"CH2", "CH5"};
+    RecordChannel open;
+    open.channel = 2;
+    open.checks.push_back({QStringLiteral("status"), false, QStringLiteral("开路 in 3 of 3")});
+    record.channels.push_back(open);
+    const WrittenRecord first = WriteRecord(dir.path(), record);
+    ASSERT_FALSE(first.path.isEmpty()) << first.error;
+    CommissioningRecord second = record;
+    second.result = QStringLiteral("PASS");
+    second.failedChannels.clear();
+    const WrittenRecord again = WriteRecord(dir.path(), second);
+    ASSERT_FALSE(again.path.isEmpty()) << again.error;
+    EXPECT_NE(first.path, again.path);
+    ASSERT_TRUE(AppendRecordRow(dir.path(), record, first.path, 11).empty());
+    ASSERT_TRUE(AppendRecordRow(dir.path(), second, again.path, 11).empty());
+
+    for (const QString& path : {first.path, again.path})
+        EXPECT_TRUE(ReadRecord(path).record) << ReadRecord(path).error;
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files).size(), 0);
+    QFile csv(dir.filePath("commissioning.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFtime,")) << bytes.left(8).toHex().toStdString();
+    const QStringList rows = QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], "time,id,station,baud,result,failed_channels,record,operator,port,reason");
+    // The station it was handed, not the one it answers at after failing.
+    EXPECT_EQ(rows[1], "2026-12-14T01:02:03.456Z,4711,11,19200,FAIL,CH2 CH5," + QFileInfo(first.path).fileName()
+                           + QStringLiteral(",李工,COM3,CH2 status: 开路 in 3 of 3"));
+    EXPECT_TRUE(rows[2].contains(",PASS,,"));
+    for (const QString& path : {first.path, again.path, csv.fileName()}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0664u) << path.toStdString();
+    }
+
+    QFile blocker(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const WrittenRecord refused = WriteRecord(blocker.fileName(), record);
+    EXPECT_TRUE(refused.path.isEmpty());
+    EXPECT_FALSE(refused.error.empty());
 }
