@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace Vk35Ctl {
 
 namespace {
@@ -57,6 +59,7 @@ const QString ChecksKey = QStringLiteral("checks");
 const QString CheckKey = QStringLiteral("check");
 const QString DetailKey = QStringLiteral("detail");
 const QString Passed = QStringLiteral("PASS");
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 const QString Failed = QStringLiteral("FAIL");
 
 QJsonObject ChannelToJson(const RecordChannel& channel)
@@ -70,8 +73,10 @@ QJsonObject ChannelToJson(const RecordChannel& channel)
     if (channel.expected)
         json[ExpectedKey] = QJsonObject{{ValueKey, channel.expected->value}, {ToleranceKey, channel.expected->tolerance}};
     QJsonArray samples;
-    for (const RecordSample& sample : channel.samples)
-        samples.append(sample.value ? QJsonValue(*sample.value) : QJsonValue(sample.fault));
+    for (std::size_t i = 0; i < channel.samples.size(); ++i) {
+        const auto fault = channel.faults.find(i);
+        samples.append(fault == channel.faults.end() ? QJsonValue(channel.samples[i]) : QJsonValue(fault->second));
+    }
     json[SamplesKey] = samples;
     QJsonArray checks;
     for (const RecordCheck& check : channel.checks)
@@ -83,7 +88,9 @@ QJsonObject ChannelToJson(const RecordChannel& channel)
 
 RecordChannel ChannelFromJson(const QJsonObject& json)
 {
-    RecordChannel channel{json[ChannelKey].toInt(), json[VerdictKey].toString(), {}, {}, {}, {}};
+    RecordChannel channel;
+    channel.channel = json[ChannelKey].toInt();
+    channel.verdict = json[VerdictKey].toString();
     // Without the configuration read back, the record says nothing of the channel's settings.
     if (json.contains(EnabledKey))
         channel.settings =
@@ -92,9 +99,11 @@ RecordChannel ChannelFromJson(const QJsonObject& json)
         channel.expected = Expectation{expected[ValueKey].toDouble(), expected[ToleranceKey].toDouble()};
     const QJsonArray samples = json[SamplesKey].toArray();
     channel.samples.reserve(static_cast<std::size_t>(samples.size()));
-    for (const QJsonValue& sample : samples)
-        channel.samples.push_back(sample.isDouble() ? RecordSample{sample.toDouble(), {}}
-                                                    : RecordSample{std::nullopt, sample.toString()});
+    for (const QJsonValue& sample : samples) {
+        if (!sample.isDouble())
+            channel.faults[channel.samples.size()] = sample.toString();
+        channel.samples.push_back(sample.isDouble() ? sample.toDouble() : NotANumber);
+    }
     for (const QJsonValue& check : json[ChecksKey].toArray())
         channel.checks.push_back(
             {check[CheckKey].toString(), check[VerdictKey].toString() == Passed, check[DetailKey].toString()});
@@ -118,12 +127,17 @@ QStringList TextList(const std::vector<std::string>& texts)
 
 RecordChannel MadeChannel(const CommissionOutcome& outcome, const CommissionRequest& request, int ch)
 {
-    RecordChannel channel{ch + 1, QString::fromStdString(VerdictText(outcome.proofs[ch].verdict)), {}, {}, {}, {}};
+    RecordChannel channel;
+    channel.channel = ch + 1;
+    channel.verdict = QString::fromStdString(VerdictText(outcome.proofs[ch].verdict));
     if (outcome.after)
         channel.settings = SettingsOf(*outcome.after, ch);
     channel.expected = request.expectations[ch];
-    for (const Reading& reading : outcome.readings[ch])
-        channel.samples.push_back({reading.value, reading.value ? QString() : QString::fromStdString(reading.text)});
+    for (const Reading& reading : outcome.readings[ch]) {
+        if (!reading.value)
+            channel.faults[channel.samples.size()] = QString::fromStdString(reading.text);
+        channel.samples.push_back(reading.value.value_or(NotANumber));
+    }
     for (const Check& check : outcome.proofs[ch].checks)
         channel.checks.push_back({QString::fromStdString(check.what), check.passed, QString::fromStdString(check.detail)});
     return channel;

@@ -6,16 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <vector>
 
 namespace Vk35Ctl {
-
-// A sample as a record keeps it: the value, or the fault's text in its place ("开路").
-struct RecordSample {
-    std::optional<double> value;
-    QString fault;
-};
 
 struct RecordCheck {
     QString check;
@@ -28,7 +24,10 @@ struct RecordChannel {
     QString verdict;  // PASS, FAIL or DISABLED
     std::optional<ChannelSettings> settings;  // nothing when the configuration was not read back
     std::optional<Expectation> expected;
-    std::vector<RecordSample> samples;
+    // Every sample's value, NaN where the module gave a fault instead, whose text ("开路") is
+    // in `faults`: a long run takes millions of samples, a double each.
+    std::vector<double> samples;
+    std::map<std::size_t, QString> faults;  // by the sample's place
     std::vector<RecordCheck> checks;
 };
 

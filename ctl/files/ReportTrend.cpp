@@ -23,7 +23,7 @@ QString Number(double value)
 
 }  // namespace
 
-ThinnedTrend Thin(const std::vector<RecordSample>& samples, int stretches)
+ThinnedTrend Thin(const std::vector<double>& samples, int stretches)
 {
     ThinnedTrend trend;
     trend.samples = static_cast<int>(samples.size());
@@ -36,14 +36,14 @@ ThinnedTrend Thin(const std::vector<RecordSample>& samples, int stretches)
         int high = -1;
         int fault = -1;
         for (int i = from; i < to; ++i) {
-            if (!samples[i].value) {
+            if (std::isnan(samples[i])) {
                 fault = fault < 0 ? i : fault;
                 continue;
             }
-            const double value = *samples[i].value;
-            if (low < 0 || value < *samples[low].value)
+            const double value = samples[i];
+            if (low < 0 || value < samples[low])
                 low = i;
-            if (high < 0 || value > *samples[high].value)
+            if (high < 0 || value > samples[high])
                 high = i;
         }
         if (fault >= 0)
@@ -52,7 +52,7 @@ ThinnedTrend Thin(const std::vector<RecordSample>& samples, int stretches)
             continue;
         for (const int i : {std::min(low, high), std::max(low, high)})
             if (trend.points.empty() || trend.points.back().sample != i)
-                trend.points.push_back({i, *samples[i].value});
+                trend.points.push_back({i, samples[i]});
     }
     return trend;
 }

@@ -18,13 +18,13 @@ struct TrendPoint {
 
 // The samples cut into `stretches` stretches of equal length, each kept as its lowest and its
 // highest value in the order they came, so a single spike still shows. A fault (a text in a
-// value's place) is kept as its stretch's first fault.
+// value's place, NaN among the values) is kept as its stretch's first fault.
 struct ThinnedTrend {
     int samples = 0;
     std::vector<TrendPoint> points;
     std::vector<int> faults;
 };
-ThinnedTrend Thin(const std::vector<RecordSample>& samples, int stretches = TrendStretches);
+ThinnedTrend Thin(const std::vector<double>& samples, int stretches = TrendStretches);
 
 // The channel's samples as an inline SVG scaled to the samples, so noise shows, with the
 // channel's range and the expected value as bands behind them, the lowest and highest

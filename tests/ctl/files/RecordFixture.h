@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cmath>
+#include <limits>
 
 // Commissioning records as vk35ctl writes them, made to order for the report's tests and
 // benchmarks.
@@ -67,10 +68,13 @@ inline Vk35Ctl::CommissioningRecord Record(const ModuleRun& run)
         channel.verdict = !enabled || !run.configRead ? "DISABLED" : failing ? "FAIL" : "PASS";
         if (run.configRead) {
             channel.settings = Vk35Ctl::ChannelSettings{enabled, 0, 100};
-            for (int i = 0; enabled && i < run.samples; ++i)
-                channel.samples.push_back(failing && i == 2     ? Vk35Ctl::RecordSample{std::nullopt, "开路"}
-                                          : i == run.spikeAt ? Vk35Ctl::RecordSample{95.0, {}}
-                                                             : Vk35Ctl::RecordSample{Sample(ch, i), {}});
+            for (int i = 0; enabled && i < run.samples; ++i) {
+                if (failing && i == 2)
+                    channel.faults[channel.samples.size()] = QStringLiteral("开路");
+                channel.samples.push_back(failing && i == 2   ? std::numeric_limits<double>::quiet_NaN()
+                                          : i == run.spikeAt ? 95.0
+                                                             : Sample(ch, i));
+            }
         }
         if (failing)
             record.failedChannels.append(QStringLiteral("CH3"));

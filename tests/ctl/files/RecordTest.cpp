@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace Vk35Ctl;
@@ -52,11 +53,12 @@ TEST(Record, AnEarlierRecordReadsWithEveryField)
     EXPECT_EQ(first.expected->value, 50);
     EXPECT_EQ(first.expected->tolerance, 1);
     ASSERT_EQ(first.samples.size(), 3u);
-    EXPECT_EQ(first.samples[0].value, 62.5);
+    EXPECT_EQ(first.samples[0], 62.5);
     const RecordChannel& open = record.channels[2];
     ASSERT_EQ(open.samples.size(), 3u);
-    EXPECT_FALSE(open.samples[0].value);
-    EXPECT_EQ(open.samples[0].fault, QStringLiteral("开路"));
+    EXPECT_TRUE(std::isnan(open.samples[0]));
+    EXPECT_EQ(open.faults.at(0), QStringLiteral("开路"));
+    EXPECT_EQ(open.faults.size(), 3u);
     ASSERT_FALSE(open.checks.empty());
     EXPECT_TRUE(std::any_of(open.checks.begin(), open.checks.end(), [](const RecordCheck& check) {
         return !check.passed && check.detail.contains(QStringLiteral("开路"));

@@ -3,28 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Vk35Ctl;
 
 namespace {
 
-std::vector<RecordSample> Flat(int count, double value)
-{
-    return std::vector<RecordSample>(static_cast<std::size_t>(count), RecordSample{value, {}});
-}
+constexpr double Fault = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
 TEST(ReportTrend, ThinningKeepsEachStretchsExtremesInOrder)
 {
-    std::vector<RecordSample> spiky = Flat(10000, 50);
-    spiky[4321].value = 95.0;
-    spiky[777].value = 5.0;
-    spiky[9000] = {std::nullopt, QStringLiteral("开路")};
-    const std::vector<RecordSample> few{{1.0, {}}, {3.0, {}}, {std::nullopt, QStringLiteral("超限")}, {2.0, {}}};
+    std::vector<double> spiky(10000, 50);
+    spiky[4321] = 95.0;
+    spiky[777] = 5.0;
+    spiky[9000] = Fault;
+    const std::vector<double> few{1.0, 3.0, Fault, 2.0};
     const struct {
         const char* name;
-        std::vector<RecordSample> samples;
+        std::vector<double> samples;
         std::size_t mostPoints;
         std::vector<int> mustKeep;
         std::vector<int> faults;
@@ -42,7 +40,7 @@ TEST(ReportTrend, ThinningKeepsEachStretchsExtremesInOrder)
             << c.name;
         for (const int kept : c.mustKeep)
             EXPECT_TRUE(std::any_of(trend.points.begin(), trend.points.end(),
-                                    [&](const TrendPoint& p) { return p.sample == kept && p.value == c.samples[kept].value; }))
+                                    [&](const TrendPoint& p) { return p.sample == kept && p.value == c.samples[kept]; }))
                 << c.name << ": sample " << kept;
         EXPECT_EQ(trend.faults, c.faults) << c.name;
     }
