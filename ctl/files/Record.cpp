@@ -21,15 +21,22 @@ const struct {
     const char* key;
     int Record::*field;
 } Numbers[] = {
-    {"id", &Record::id},         {"station_before", &Record::stationBefore}, {"station", &Record::station},
-    {"retries", &Record::retries}, {"samples_asked", &Record::samplesAsked},
+    {"id", &Record::id},
+    {"station_before", &Record::stationBefore},
+    {"station", &Record::station},
+    {"retries", &Record::retries},
+    {"samples_asked", &Record::samplesAsked},
 };
 const struct {
     const char* key;
     QString Record::*field;
 } Texts[] = {
-    {"time", &Record::time}, {"operator", &Record::operatorName}, {"port", &Record::port},
-    {"device", &Record::device}, {"line_before", &Record::lineBefore}, {"line", &Record::line},
+    {"time", &Record::time},
+    {"operator", &Record::operatorName},
+    {"port", &Record::port},
+    {"device", &Record::device},
+    {"line_before", &Record::lineBefore},
+    {"line", &Record::line},
     {"result", &Record::result},
 };
 const struct {
@@ -59,8 +66,9 @@ const QString ChecksKey = QStringLiteral("checks");
 const QString CheckKey = QStringLiteral("check");
 const QString DetailKey = QStringLiteral("detail");
 const QString Passed = QStringLiteral("PASS");
-constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 const QString Failed = QStringLiteral("FAIL");
+// Stands for a fault among the values; JSON has no NaN, so no value read from a record is one.
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
 QJsonObject ChannelToJson(const RecordChannel& channel)
 {
