@@ -26,24 +26,25 @@ std::string ReasonLine(const Reason& reason)
     return reason.step + ": " + reason.what + "; next: " + reason.next;
 }
 
-void PrintResult(const QJsonObject& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
+void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
                  bool json, std::ostream& out)
 {
     if (json) {
-        QJsonObject result{{"id", record["id"]},           {"station", record["station"]},
-                           {"line", record["line"]},       {"result", record["result"]},
-                           {"failed_channels", record["failed_channels"]}, {"problems", record["problems"]},
-                           {"reasons", ReasonsJson(reasons)}, {"record", written.path}};
+        QJsonObject result{{"id", record.id},
+                           {"station", record.station},
+                           {"line", record.line},
+                           {"result", record.result},
+                           {"failed_channels", QJsonArray::fromStringList(record.failedChannels)},
+                           {"problems", QJsonArray::fromStringList(record.problems)},
+                           {"reasons", ReasonsJson(reasons)},
+                           {"record", written.path}};
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << std::endl;
         return;
     }
-    QStringList failed;
-    for (const QJsonValue& ch : record["failed_channels"].toArray())
-        failed << ch.toString();
-    out << record["result"].toString().toStdString() << " ID " << record["id"].toInt() << " station "
-        << record["station"].toInt() << " at " << record["line"].toString().toStdString();
-    if (!failed.isEmpty())
-        out << ", failed: " << failed.join(QLatin1Char(' ')).toStdString();
+    out << record.result.toStdString() << " ID " << record.id << " station " << record.station << " at "
+        << record.line.toStdString();
+    if (!record.failedChannels.isEmpty())
+        out << ", failed: " << record.failedChannels.join(QLatin1Char(' ')).toStdString();
     out << (written.path.isEmpty() ? std::string() : ", record " + written.path.toStdString()) << "\n";
     for (const Reason& reason : reasons)
         out << "  " << ReasonLine(reason) << "\n";

@@ -15,7 +15,7 @@ namespace Vk35Ctl {
 std::string ReasonLine(const Reason& reason);
 
 // A module's result on `out`: a line of JSON, or a line with a line per reason below it.
-void PrintResult(const QJsonObject& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
+void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
                  bool json, std::ostream& out);
 
 }  // namespace Vk35Ctl

@@ -86,7 +86,7 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
     summary.Add(outcome.Result(), outcome.before->id.value_or(0), handedOut);
     if (outcome.stopped)
         TellStop(outcome, master, context.err);
-    const QJsonObject record = MakeRecord(outcome, request,
+    const CommissioningRecord record = MakeRecord(outcome, request,
                                           {time, setup.operatorName, QString::fromStdString(setup.portText),
                                            QString::fromStdString(address.device)});
     const WrittenRecord written = WriteRecord(setup.records, record);

@@ -5,14 +5,9 @@
 #include "ctl/module/ConfigTransfer.h"
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/ModuleOpening.h"
-#include "ctl/files/Table.h"
-#include "protocol/RegisterMap.h"
-
+#include "ctl/files/Readout.h"
 #include "protocol/AdConversions.h"
-#include "protocol/ReplyValues.h"
-
-#include <iterator>
-#include <map>
+#include "protocol/RegisterMap.h"
 
 namespace Vk35Ctl {
 
@@ -21,23 +16,15 @@ namespace {
 namespace Reg = RegisterMap::Register;
 using RegisterMap::ChannelRegister;
 
-std::string ChannelName(int ch)
-{
-    return "CH" + std::to_string(ch + 1);
-}
-
-std::optional<Table> ReadValues(BlockReader& reader)
+std::optional<ReadSection> ReadValues(BlockReader& reader)
 {
     const auto registers = reader.Link().Read(RegisterMap::Function::ReadHolding, Reg::PhysicalValue, RegisterMap::ChannelCount);
     if (!registers)
         return std::nullopt;
-    Table table{"values", {"CHANNEL", "VALUE"}, {}};
-    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
-        table.rows.push_back({ChannelName(ch), ReplyValues::MeasurementText(static_cast<std::int16_t>((*registers)[ch]))});
-    return table;
+    return ValuesSection(*registers);
 }
 
-std::optional<Table> ReadAd(BlockReader& reader)
+std::optional<ReadSection> ReadAd(BlockReader& reader)
 {
     struct Format {
         AdConversions::Format format;
@@ -58,51 +45,25 @@ std::optional<Table> ReadAd(BlockReader& reader)
     const auto types = reader.Read(RegisterMap::Function::ReadHolding, channels(Reg::AnalogType));
     if (!types)
         return std::nullopt;
-    std::vector<std::map<std::uint16_t, std::uint16_t>> raws;
+    std::vector<AdReading> readings(RegisterMap::ChannelCount);
+    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
+        readings[ch].analogType = types->at(ChannelRegister(Reg::AnalogType, ch));
     for (const Format& format : formats) {
-        auto raw = reader.Read(format.function, channels(format.base));
+        const auto raw = reader.Read(format.function, channels(format.base));
         if (!raw)
             return std::nullopt;
-        raws.push_back(std::move(*raw));
+        for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
+            readings[ch].raw[static_cast<std::size_t>(format.format)] = raw->at(ChannelRegister(format.base, ch));
     }
-    Table table{"ad", {"CHANNEL", "TYPE", "协议1", "协议1 VALUE", "协议2", "协议2 VALUE", "NEVRA协议", "NEVRA协议 VALUE"}, {}};
-    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch) {
-        const std::uint16_t type = types->at(ChannelRegister(Reg::AnalogType, ch));
-        std::vector<std::string> row{ChannelName(ch), ValueText(Shape::AnalogType, type)};
-        std::int16_t analogPosition = -1;
-        RegisterMap::Analog_type_to_ListIndex(static_cast<std::uint8_t>(type), analogPosition);
-        for (std::size_t f = 0; f < std::size(formats); ++f) {
-            const std::uint16_t raw = raws[f].at(ChannelRegister(formats[f].base, ch));
-            row.push_back(std::to_string(raw));
-            // A type outside the module's list converts to nothing, as the window's "---".
-            row.push_back(AdConversions::ValueText(formats[f].format, raw, analogPosition).value_or("---"));
-        }
-        table.rows.push_back(std::move(row));
-    }
-    return table;
+    return AdSection(readings);
 }
 
-// A field as the window's box shows it: tenths as the number they stand for.
-std::vector<std::string> ConfigRow(const ConfigField& field, std::uint16_t value)
-{
-    const bool tenths = field.shape == Shape::Limit || field.shape == Shape::Calibration;
-    std::string name = field.name;
-    if (const auto suffix = name.find("_tenths"); suffix != std::string::npos)
-        name.erase(suffix);
-    return {name, tenths ? ReplyValues::TenthsText(static_cast<std::int16_t>(value)) : ValueText(field.shape, value)};
-}
-
-std::optional<Table> ReadConfiguration(BlockReader& reader)
+std::optional<ReadSection> ReadConfiguration(BlockReader& reader)
 {
     const auto config = ReadConfig(reader);
     if (!config)
         return std::nullopt;
-    Table table{"config", {"FIELD", "VALUE"}, {}};
-    table.rows.push_back({"id", std::to_string(*config->id)});
-    const auto& fields = ConfigFields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        table.rows.push_back(ConfigRow(fields[i], config->values[i]));
-    return table;
+    return ConfigSection(*config);
 }
 
 }  // namespace
@@ -115,24 +76,24 @@ int RunRead(const Invocation& run, Context& context)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
     BlockReader blocks(link, run.Has(Verbose) ? &context.err : nullptr);
-    using Reader = std::optional<Table> (*)(BlockReader&);
+    using Reader = std::optional<ReadSection> (*)(BlockReader&);
     const std::pair<const char*, Reader> sections[] = {
         {"values", ReadValues}, {"ad", ReadAd}, {"config", ReadConfiguration}};
-    std::vector<Table> tables;
+    std::vector<ReadSection> printed;
     for (const auto& [name, reader] : sections) {
         if (what != name && what != "all")
             continue;
-        auto table = reader(blocks);
-        if (!table) {
+        auto section = reader(blocks);
+        if (!section) {
             context.err << "vk35ctl: " << link.LastError() << "\n";
             return ExitCode::Communication;
         }
-        tables.push_back(std::move(*table));
+        printed.push_back(std::move(*section));
     }
-    const TableFormat format = run.Has(Json) ? TableFormat::Json
-                               : run.Has(Csv)  ? TableFormat::Csv
-                                               : TableFormat::Text;
-    PrintTables(tables, format, context.out);
+    const ReadFormat format = run.Has(Json) ? ReadFormat::Json
+                              : run.Has(Csv) ? ReadFormat::Csv
+                                                 : ReadFormat::Text;
+    PrintSections(printed, format, context.out);
     return ExitCode::Done;
 }
 

@@ -23,10 +23,10 @@ namespace {
 const QString DefaultPage = QStringLiteral("report.html");
 
 // The record again, for its section: the same file must still hold the record the index saw.
-std::optional<QJsonObject> LoadAgain(const IndexedRecord& entry, std::string& why)
+std::optional<CommissioningRecord> LoadAgain(const IndexedRecord& entry, std::string& why)
 {
     RecordFile read = ReadRecord(entry.file);
-    if (read.record && (*read.record)["id"].toInt() == entry.id && (*read.record)["time"].toString() == entry.time)
+    if (read.record && read.record->id == entry.id && read.record->time == entry.time)
         return std::move(read.record);
     why = (read.record ? entry.file.toStdString() + ": changed" : read.error)
           + " while the report was written; run it again";

@@ -5,6 +5,7 @@
 #include "ctl/files/CsvFile.h"
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/ModuleOpening.h"
+#include "ctl/files/Readout.h"
 #include "ctl/files/Table.h"
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyValues.h"
@@ -24,7 +25,7 @@ constexpr double DefaultIntervalSeconds = 1.0;
 // One late reply must not end an overnight log; a module that stays silent this long is gone.
 constexpr long DefaultMaxFailures = 10;
 
-std::vector<std::string> Header()
+std::vector<std::string> Labels()
 {
     std::vector<std::string> header{"time"};
     for (int ch = 1; ch <= RegisterMap::ChannelCount; ++ch)
@@ -68,13 +69,13 @@ int RunWatch(const Invocation& run, Context& context)
 
     CsvAppendFile csv;
     if (const auto path = run.Value(CsvLog)) {
-        if (const std::string why = csv.Open(QString::fromStdString(*path), Header()); !why.empty()) {
+        if (const std::string why = csv.Open(QString::fromStdString(*path), ValuesLogKeys()); !why.empty()) {
             context.err << "vk35ctl: " << why << "\n";
             return ExitCode::Usage;
         }
     }
 
-    context.out << LiveLine(Header()) << std::endl;
+    context.out << LiveLine(Labels()) << std::endl;
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(interval));
     auto next = std::chrono::steady_clock::now();

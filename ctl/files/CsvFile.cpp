@@ -1,7 +1,6 @@
 #include "ctl/files/CsvFile.h"
 
 #include "ctl/files/RegularFile.h"
-#include "ctl/files/Table.h"
 
 #include <QFile>
 
@@ -24,7 +23,25 @@ std::string Failed(const char* what, const QString& path, int error)
     return std::string("cannot ") + what + " " + path.toStdString() + ": " + std::strerror(error);
 }
 
+std::string CsvField(const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (const char c : field)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 }  // namespace
+
+std::string CsvLine(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + CsvField(fields[i]);
+    return line;
+}
 
 CsvAppendFile::~CsvAppendFile()
 {

@@ -38,6 +38,9 @@ private:
     QString m_path;
 };
 
+// One CSV line of these fields, quoted where a field needs it.
+std::string CsvLine(const std::vector<std::string>& fields);
+
 // The rows of a CSV text, with or without a byte-order mark, its fields unquoted; a field may
 // hold a comma, a quote or a line break.
 std::vector<std::vector<QString>> CsvRows(const QByteArray& text);

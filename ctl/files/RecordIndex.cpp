@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
 
 #include <sys/stat.h>
 
@@ -26,13 +24,10 @@ std::string Size(std::uint64_t bytes)
     return std::to_string((bytes + MiB - 1) / MiB) + " MiB";
 }
 
-IndexedRecord Entry(const QJsonObject& record, const QString& file)
+IndexedRecord Entry(const CommissioningRecord& record, const QString& file)
 {
-    IndexedRecord entry{record["id"].toInt(), record["station"].toInt(), record["time"].toString(),
-                        record["result"].toString(), record["operator"].toString(), record["line"].toString(), {}, file};
-    for (const QJsonValue& channel : record["failed_channels"].toArray())
-        entry.failedChannels << channel.toString();
-    return entry;
+    return {record.id,           record.station, record.time,           record.result,
+            record.operatorName, record.line,    record.failedChannels, file};
 }
 
 }  // namespace

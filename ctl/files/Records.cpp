@@ -1,12 +1,10 @@
 #include "ctl/files/Records.h"
 
-#include "ctl/files/ConfigFile.h"
 #include "ctl/files/CsvFile.h"
 #include "ctl/files/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -15,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,61 +24,36 @@ namespace Vk35Ctl {
 
 namespace {
 
-const QString FormatName = QStringLiteral("vk35ctl commissioning record 1");
 const QString CsvName = QStringLiteral("commissioning.csv");
 const QString LockName = QStringLiteral("commissioning.lock");
 // A row is some 200 bytes: room for tens of thousands of modules.
 constexpr std::size_t LargestTable = 16 * 1024 * 1024;
 constexpr int MostNameTries = 1000;
-const std::vector<std::string> CsvHeader{
-    "time", "id", "station", "baud", "result", "failed_channels", "record", "operator", "port", "reason"};
-constexpr std::size_t IdColumn = 1;
-constexpr std::size_t StationColumn = 2;
-constexpr std::size_t ResultColumn = 4;
+
+// A row of commissioning.csv.
+struct TableRow {
+    std::string time, id, station, baud, result, failedChannels, record, operatorName, port, reason;
+};
+// Each column once, in the table's order: its header and its field.
+const struct {
+    const char* header;
+    std::string TableRow::*field;
+} Columns[] = {
+    {"time", &TableRow::time},
+    {"id", &TableRow::id},
+    {"station", &TableRow::station},
+    {"baud", &TableRow::baud},
+    {"result", &TableRow::result},
+    {"failed_channels", &TableRow::failedChannels},
+    {"record", &TableRow::record},
+    {"operator", &TableRow::operatorName},
+    {"port", &TableRow::port},
+    {"reason", &TableRow::reason},
+};
 const std::string ReservedMark = "RESERVED";
 // The lock is held for a read and an append; one held longer belongs to a program that hangs.
 constexpr auto LongestLockWait = std::chrono::seconds(10);
 constexpr auto LockRetry = std::chrono::milliseconds(10);
-
-QJsonValue ConfigJson(const std::optional<ModuleConfig>& config)
-{
-    if (!config)
-        return QJsonValue::Null;
-    return QJsonDocument::fromJson(ConfigToJson(*config)).object();
-}
-
-QJsonArray Texts(const std::vector<std::string>& texts)
-{
-    QJsonArray array;
-    for (const std::string& text : texts)
-        array.append(QString::fromStdString(text));
-    return array;
-}
-
-QJsonObject ChannelJson(const CommissionOutcome& outcome, const CommissionRequest& request, int ch)
-{
-    QJsonObject channel{{"channel", ch + 1}, {"verdict", QString::fromStdString(VerdictText(outcome.proofs[ch].verdict))}};
-    if (outcome.after) {
-        const ChannelSettings settings = SettingsOf(*outcome.after, ch);
-        channel["enabled"] = settings.enabled;
-        channel["lower"] = settings.lower;
-        channel["upper"] = settings.upper;
-    }
-    if (const auto& expected = request.expectations[ch])
-        channel["expected"] = QJsonObject{{"value", expected->value}, {"tolerance", expected->tolerance}};
-    // A sample is its value, or the fault's text in its place.
-    QJsonArray samples;
-    for (const Reading& reading : outcome.readings[ch])
-        samples.append(reading.value ? QJsonValue(*reading.value) : QJsonValue(QString::fromStdString(reading.text)));
-    channel["samples"] = samples;
-    QJsonArray checks;
-    for (const Check& check : outcome.proofs[ch].checks)
-        checks.append(QJsonObject{{"check", QString::fromStdString(check.what)},
-                                  {"verdict", check.passed ? "PASS" : "FAIL"},
-                                  {"detail", QString::fromStdString(check.detail)}});
-    channel["checks"] = checks;
-    return channel;
-}
 
 std::string Errno(const char* what, const QString& path)
 {
@@ -168,87 +142,54 @@ private:
 
 // Appends one row to dir/commissioning.csv, on the disk when this returns; the caller holds
 // the folder's lock. Empty, or why not.
-std::string AppendRow(const QString& dir, const std::vector<std::string>& row)
+std::string AppendRow(const QString& dir, const TableRow& row)
 {
+    std::vector<std::string> header;
+    std::vector<std::string> cells;
+    for (const auto& [name, field] : Columns) {
+        header.push_back(name);
+        cells.push_back(row.*field);
+    }
     CsvAppendFile csv;
-    if (std::string why = csv.Open(QDir(dir).filePath(CsvName), CsvHeader); !why.empty())
+    if (std::string why = csv.Open(QDir(dir).filePath(CsvName), header); !why.empty())
         return why;
-    return csv.Append(row, CsvAppendFile::Durability::Synced);
+    return csv.Append(cells, CsvAppendFile::Durability::Synced);
+}
+
+// The place of a field's column in the table.
+std::size_t ColumnOf(std::string TableRow::*field)
+{
+    std::size_t column = 0;
+    while (Columns[column].field != field)
+        ++column;
+    return column;
 }
 
 // Why the module did not pass, in a line: what kept it from passing, else the first failed
 // check of each failed channel.
-std::string ReasonText(const QJsonObject& record)
+std::string ReasonText(const CommissioningRecord& record)
 {
-    QStringList reasons;
-    for (const QJsonValue& problem : record["problems"].toArray())
-        reasons.append(problem.toString());
+    QStringList reasons = record.problems;
     if (reasons.isEmpty()) {
-        for (const QJsonValue& value : record["channels"].toArray()) {
-            const QJsonObject channel = value.toObject();
-            for (const QJsonValue& check : channel["checks"].toArray()) {
-                if (check["verdict"].toString() != QLatin1String("FAIL"))
-                    continue;
-                reasons.append(QStringLiteral("CH%1 %2: %3")
-                                   .arg(channel["channel"].toInt())
-                                   .arg(check["check"].toString(), check["detail"].toString()));
-                break;
-            }
+        for (const RecordChannel& channel : record.channels) {
+            const auto failed = std::find_if(channel.checks.begin(), channel.checks.end(),
+                                             [](const RecordCheck& check) { return !check.passed; });
+            if (failed != channel.checks.end())
+                reasons.append(QStringLiteral("CH%1 %2: %3").arg(channel.channel).arg(failed->check, failed->detail));
         }
     }
     return reasons.join(QStringLiteral("; ")).toStdString();
 }
 
-QString RecordBaseName(const QJsonObject& record)
+QString RecordBaseName(const CommissioningRecord& record)
 {
-    QString time = record["time"].toString();
+    QString time = record.time;
     time.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
     time = time.left(time.indexOf(QLatin1Char('.')));
-    return QStringLiteral("vk35-%1-%2").arg(record["id"].toInt(), 5, 10, QLatin1Char('0')).arg(time);
+    return QStringLiteral("vk35-%1-%2").arg(record.id, 5, 10, QLatin1Char('0')).arg(time);
 }
 
 }  // namespace
-
-QString ResultText(ModuleResult result)
-{
-    switch (result) {
-    case ModuleResult::Pass: return QStringLiteral("PASS");
-    case ModuleResult::Fail: return QStringLiteral("FAIL");
-    case ModuleResult::Stopped: return QStringLiteral("STOPPED");
-    }
-    return {};
-}
-
-QJsonObject MakeRecord(const CommissionOutcome& outcome, const CommissionRequest& request, const RecordContext& context)
-{
-    QJsonArray channels;
-    for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
-        channels.append(ChannelJson(outcome, request, ch));
-    QJsonArray failed;
-    for (const int ch : outcome.FailedChannels())
-        failed.append(QStringLiteral("CH%1").arg(ch));
-    return QJsonObject{
-        {"format", FormatName},
-        {"id", outcome.before && outcome.before->id ? *outcome.before->id : 0},
-        {"time", context.time},
-        {"operator", context.operatorName},
-        {"port", context.port},
-        {"device", context.device},
-        {"line_before", QString::fromStdString(DescribeLine(outcome.foundAt.line))},
-        {"station_before", outcome.foundAt.station},
-        {"line", QString::fromStdString(DescribeLine(outcome.endedAt.line))},
-        {"station", outcome.endedAt.station},
-        {"before", ConfigJson(outcome.before)},
-        {"after", ConfigJson(outcome.after)},
-        {"written", Texts(outcome.written)},
-        {"problems", Texts(outcome.problems)},
-        {"retries", outcome.retries},
-        {"samples_asked", request.samples},
-        {"channels", channels},
-        {"failed_channels", failed},
-        {"result", ResultText(outcome.Result())},
-    };
-}
 
 std::string RecordsFolderProblem(const QString& dir, int samples)
 {
@@ -273,11 +214,11 @@ std::string RecordsFolderProblem(const QString& dir, int samples)
     return ReadStationTable(dir).error;
 }
 
-WrittenRecord WriteRecord(const QString& dir, const QJsonObject& record)
+WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
 {
     if (!QDir().mkpath(dir))
         return {{}, "cannot make the folder " + dir.toStdString()};
-    const QByteArray data = QJsonDocument(record).toJson(QJsonDocument::Indented);
+    const QByteArray data = QJsonDocument(RecordToJson(record)).toJson(QJsonDocument::Indented);
     const QString base = QDir(dir).filePath(RecordBaseName(record));
     QByteArray temporary;
     const int fd = MakeFileInside(dir, RecordBaseName(record), temporary);
@@ -322,12 +263,12 @@ StationTable ReadStationTable(const QString& dir)
     const auto rows = CsvRows(*file.bytes);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& row = rows[i];
-        if (row.size() <= ResultColumn)
+        if (row.size() <= ColumnOf(&TableRow::result))
             continue;
         bool idRead = false;
         bool stationRead = false;
-        const uint id = row[IdColumn].toUInt(&idRead);
-        const int station = row[StationColumn].toInt(&stationRead);
+        const uint id = row[ColumnOf(&TableRow::id)].toUInt(&idRead);
+        const int station = row[ColumnOf(&TableRow::station)].toInt(&stationRead);
         if (idRead && stationRead && id <= 0xFFFF)
             table.byId[static_cast<std::uint16_t>(id)] = station;
     }
@@ -368,28 +309,37 @@ Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int h
     if (!station)
         return {std::nullopt, "no station from " + std::to_string(from) + " to " + std::to_string(highest)
                                   + " is free in " + QDir(dir).filePath(CsvName).toStdString()};
-    const std::string why =
-        AppendRow(dir, {context.time.toStdString(), std::to_string(id), std::to_string(*station), "", ReservedMark, "",
-                        "", context.operatorName.toStdString(), context.port.toStdString(), ""});
+    TableRow row;
+    row.time = context.time.toStdString();
+    row.id = std::to_string(id);
+    row.station = std::to_string(*station);
+    row.result = ReservedMark;
+    row.operatorName = context.operatorName.toStdString();
+    row.port = context.port.toStdString();
+    const std::string why = AppendRow(dir, row);
     if (!why.empty())
         return {std::nullopt, why};
     return {station, {}};
 }
 
-std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const QString& recordPath, int station)
+std::string AppendRecordRow(const QString& dir, const CommissioningRecord& record, const QString& recordPath,
+                            int station)
 {
     const FolderLock lock(dir);
     if (!lock.error.empty())
         return lock.error;
-    QStringList failed;
-    for (const QJsonValue& ch : record["failed_channels"].toArray())
-        failed.append(ch.toString());
-    return AppendRow(dir, {record["time"].toString().toStdString(), std::to_string(record["id"].toInt()),
-                           std::to_string(station),
-                           record["line"].toString().section(QLatin1Char(' '), 0, 0).toStdString(),
-                           record["result"].toString().toStdString(), failed.join(QLatin1Char(' ')).toStdString(),
-                           QFileInfo(recordPath).fileName().toStdString(), record["operator"].toString().toStdString(),
-                           record["port"].toString().toStdString(), ReasonText(record)});
+    TableRow row;
+    row.time = record.time.toStdString();
+    row.id = std::to_string(record.id);
+    row.station = std::to_string(station);
+    row.baud = record.line.section(QLatin1Char(' '), 0, 0).toStdString();
+    row.result = record.result.toStdString();
+    row.failedChannels = record.failedChannels.join(QLatin1Char(' ')).toStdString();
+    row.record = QFileInfo(recordPath).fileName().toStdString();
+    row.operatorName = record.operatorName.toStdString();
+    row.port = record.port.toStdString();
+    row.reason = ReasonText(record);
+    return AppendRow(dir, row);
 }
 
 RecordFile ReadRecord(const QString& path)
@@ -407,9 +357,10 @@ RecordFile ReadRecord(const QString& path)
     if (document.isNull())
         return {std::nullopt, name + ": not JSON (" + parsed.errorString().toStdString() + " at byte "
                                   + std::to_string(parsed.offset) + ")"};
-    if (document.object()["format"].toString() != FormatName)
+    std::optional<CommissioningRecord> record = RecordFromJson(document.object());
+    if (!record)
         return {std::nullopt, name + ": not a commissioning record", true};
-    return {document.object(), {}};
+    return {std::move(record), {}};
 }
 
 }  // namespace Vk35Ctl

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ctl/module/Commission.h"
+#include "ctl/files/Record.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <cstddef>
@@ -12,20 +11,6 @@
 #include <string>
 
 namespace Vk35Ctl {
-
-// Who commissioned, where and when: the part of a record the module does not tell.
-struct RecordContext {
-    QString time;  // UTC, ISO 8601
-    QString operatorName;
-    QString port;  // "COM3"
-    QString device;
-};
-
-// The record of one module's commissioning, as its JSON file holds it.
-QJsonObject MakeRecord(const CommissionOutcome& outcome, const CommissionRequest& request,
-                       const RecordContext& context);
-
-QString ResultText(ModuleResult result);
 
 struct WrittenRecord {
     QString path;       // empty when not written
@@ -40,7 +25,7 @@ std::string RecordsFolderProblem(const QString& dir, int samples);
 // Writes the record into `dir` as a new file named by the module's ID and the time,
 // whole or not at all, with the user's umask; an existing file is never replaced (the name
 // gets a number instead).
-WrittenRecord WriteRecord(const QString& dir, const QJsonObject& record);
+WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record);
 
 // The stations dir/commissioning.csv hands out: by module ID, the station of its last row,
 // whatever that row's result. `error` says why the table could not be read.
@@ -65,16 +50,17 @@ Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int h
 // Appends the record's row to dir/commissioning.csv (time, ID, the station it holds, rate,
 // result, failed channels, record file, operator, port, reason), under the same lock. Empty,
 // or why not, naming the file.
-std::string AppendRecordRow(const QString& dir, const QJsonObject& record, const QString& recordPath, int station);
+std::string AppendRecordRow(const QString& dir, const CommissioningRecord& record, const QString& recordPath,
+                            int station);
 
 // The most a record may be: a long sampling run's every value fits.
 inline constexpr std::size_t LargestRecordBytes = 8 * 1024 * 1024;
 
 // One file read as a record.
 struct RecordFile {
-    std::optional<QJsonObject> record;  // nothing when the file is not a record
-    std::string error;                  // why not, naming the file
-    bool foreign = false;               // sound JSON of another kind: no record was lost in it
+    std::optional<CommissioningRecord> record;  // nothing when the file is not a record
+    std::string error;                          // why not, naming the file
+    bool foreign = false;                       // sound JSON of another kind: no record was lost in it
 };
 
 // The record in `path`, a regular file of at most LargestRecordBytes, UTF-8 JSON in the

@@ -35,10 +35,15 @@ QString Escaped(const QString& text)
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
 }
 
+QString Number(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
 QString Text(const QJsonValue& value)
 {
     if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 10);
+        return Number(value.toDouble());
     return value.toString();
 }
 
@@ -145,26 +150,23 @@ QString ConfigTable(const QJsonObject& config)
     return html + QStringLiteral("</table>");
 }
 
-QString ChannelRow(const QJsonObject& channel)
+QString ChannelRow(const RecordChannel& channel)
 {
     // Without the configuration read back, nobody knows whether the channel is on.
-    const bool known = channel.contains(QStringLiteral("enabled"));
-    const bool enabled = channel["enabled"].toBool();
+    const bool known = channel.settings.has_value();
     QStringList checks;
-    for (const QJsonValue& value : channel["checks"].toArray()) {
-        const QJsonObject check = value.toObject();
-        checks << Verdict(check["verdict"].toString()) + QLatin1Char(' ') + Escaped(check["check"].toString())
-                      + QStringLiteral(": ") + Escaped(check["detail"].toString());
-    }
-    const QJsonObject expected = channel["expected"].toObject();
-    const QString reference = expected.isEmpty() ? QStringLiteral("—")
-                                                 : Escaped(Text(expected["value"]) + QStringLiteral("±")
-                                                           + Text(expected["tolerance"]));
-    const bool drawn = enabled && !channel["samples"].toArray().isEmpty();
+    for (const RecordCheck& check : channel.checks)
+        checks << Verdict(check.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL")) + QLatin1Char(' ')
+                      + Escaped(check.check) + QStringLiteral(": ") + Escaped(check.detail);
+    const QString reference = !channel.expected ? QStringLiteral("—")
+                                                : Escaped(Number(channel.expected->value) + QStringLiteral("±")
+                                                          + Number(channel.expected->tolerance));
+    const bool drawn = known && channel.settings->enabled && !channel.samples.empty();
     return QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
-        .arg(channel["channel"].toInt())
-        .arg(known ? Verdict(channel["verdict"].toString()) : Verdict(NotRead),
-             known ? Escaped(Text(channel["lower"]) + QStringLiteral("..") + Text(channel["upper"])) : NotRead,
+        .arg(channel.channel)
+        .arg(known ? Verdict(channel.verdict) : Verdict(NotRead),
+             known ? Escaped(Number(channel.settings->lower) + QStringLiteral("..") + Number(channel.settings->upper))
+                   : NotRead,
              reference, drawn ? TrendSvg(channel) : QString(), checks.join(QStringLiteral("<br/>")));
 }
 
@@ -181,38 +183,37 @@ QString HistoryTable(const ModuleHistory& module)
     return html + QStringLiteral("</table>");
 }
 
-QString ModuleSection(const ModuleHistory& module, const QJsonObject& record)
+QString ModuleSection(const ModuleHistory& module, const CommissioningRecord& record)
 {
-    const QString result = record["result"].toString();
     QString html = QStringLiteral("<section class=\"module\" id=\"%1\"><h2>ID %2 · station %3 · %4</h2>")
-                       .arg(Anchor(module.id), Escaped(Text(record["id"])), Escaped(Text(record["station"])),
-                            Verdict(result));
+                       .arg(Anchor(module.id))
+                       .arg(record.id)
+                       .arg(record.station)
+                       .arg(Verdict(record.result));
     html += QStringLiteral("<p>Commissioned %1 by %2 on %3 (%4): line %5, station %6; found at %7, station %8.</p>")
-                .arg(Escaped(LocalTimeText(record["time"].toString())), Escaped(record["operator"].toString()),
-                     Escaped(record["port"].toString()), Escaped(record["device"].toString()),
-                     Escaped(record["line"].toString()), Escaped(Text(record["station"])),
-                     Escaped(record["line_before"].toString()), Escaped(Text(record["station_before"])));
-    const QJsonArray problems = record["problems"].toArray();
-    if (!problems.isEmpty()) {
+                .arg(Escaped(LocalTimeText(record.time)), Escaped(record.operatorName), Escaped(record.port),
+                     Escaped(record.device), Escaped(record.line), QString::number(record.station),
+                     Escaped(record.lineBefore), QString::number(record.stationBefore));
+    if (!record.problems.isEmpty()) {
         html += QStringLiteral("<ul class=\"FAIL\">");
-        for (const QJsonValue& problem : problems)
-            html += QStringLiteral("<li>%1</li>").arg(Escaped(problem.toString()));
+        for (const QString& problem : record.problems)
+            html += QStringLiteral("<li>%1</li>").arg(Escaped(problem));
         html += QStringLiteral("</ul>");
     }
-    const QJsonArray written = record["written"].toArray();
-    if (!written.isEmpty()) {
-        html += result == QStringLiteral("STOPPED") ? QStringLiteral("<h3>Registers written before the stop</h3><ul>")
-                                                    : QStringLiteral("<h3>Registers written</h3><ul>");
-        for (const QJsonValue& entry : written)
-            html += QStringLiteral("<li>%1</li>").arg(Escaped(WrittenShown(entry.toString())));
+    if (!record.written.isEmpty()) {
+        html += record.result == QStringLiteral("STOPPED")
+                    ? QStringLiteral("<h3>Registers written before the stop</h3><ul>")
+                    : QStringLiteral("<h3>Registers written</h3><ul>");
+        for (const QString& entry : record.written)
+            html += QStringLiteral("<li>%1</li>").arg(Escaped(WrittenShown(entry)));
         html += QStringLiteral("</ul>");
     }
-    html += QStringLiteral("<h3>Configuration read back</h3>") + ConfigTable(record["after"].toObject());
+    html += QStringLiteral("<h3>Configuration read back</h3>") + ConfigTable(record.after.value_or(QJsonObject()));
     html += QStringLiteral("<h3>Channels</h3><table>")
             + Heads({QStringLiteral("channel"), QStringLiteral("verdict"), QStringLiteral("range"),
                      QStringLiteral("expected"), QStringLiteral("samples"), QStringLiteral("checks")});
-    for (const QJsonValue& channel : record["channels"].toArray())
-        html += ChannelRow(channel.toObject());
+    for (const RecordChannel& channel : record.channels)
+        html += ChannelRow(channel);
     html += QStringLiteral("</table>");
     if (module.records.size() > 1)
         html += QStringLiteral("<h3>History</h3>") + HistoryTable(module);
@@ -313,7 +314,7 @@ std::string WriteReportPage(const RecordIndex& index, const QString& made, const
         return "the page could not be written";
     for (const ModuleHistory& module : modules) {
         std::string why;
-        const std::optional<QJsonObject> record = load(module.Latest(), why);
+        const std::optional<CommissioningRecord> record = load(module.Latest(), why);
         if (!record)
             return why;
         if (!sink(ModuleSection(module, *record).toUtf8()))

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ctl/files/Record.h"
 #include "ctl/files/RecordIndex.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -14,7 +14,7 @@ namespace Vk35Ctl {
 
 // The record behind an index entry, read again for its module's section; nothing, with why,
 // when it cannot be read or is no longer the record the index saw.
-using RecordLoader = std::function<std::optional<QJsonObject>(const IndexedRecord& entry, std::string& why)>;
+using RecordLoader = std::function<std::optional<CommissioningRecord>(const IndexedRecord& entry, std::string& why)>;
 
 // Takes the next piece of the page; false when it could not.
 using PageSink = std::function<bool(const QByteArray& piece)>;

@@ -23,7 +23,7 @@ QString Number(double value)
 
 }  // namespace
 
-ThinnedTrend Thin(const QJsonArray& samples, int stretches)
+ThinnedTrend Thin(const std::vector<double>& samples, int stretches)
 {
     ThinnedTrend trend;
     trend.samples = static_cast<int>(samples.size());
@@ -36,14 +36,14 @@ ThinnedTrend Thin(const QJsonArray& samples, int stretches)
         int high = -1;
         int fault = -1;
         for (int i = from; i < to; ++i) {
-            if (!samples[i].isDouble()) {
+            if (std::isnan(samples[i])) {
                 fault = fault < 0 ? i : fault;
                 continue;
             }
-            const double value = samples[i].toDouble();
-            if (low < 0 || value < samples[low].toDouble())
+            const double value = samples[i];
+            if (low < 0 || value < samples[low])
                 low = i;
-            if (high < 0 || value > samples[high].toDouble())
+            if (high < 0 || value > samples[high])
                 high = i;
         }
         if (fault >= 0)
@@ -52,14 +52,14 @@ ThinnedTrend Thin(const QJsonArray& samples, int stretches)
             continue;
         for (const int i : {std::min(low, high), std::max(low, high)})
             if (trend.points.empty() || trend.points.back().sample != i)
-                trend.points.push_back({i, samples[i].toDouble()});
+                trend.points.push_back({i, samples[i]});
     }
     return trend;
 }
 
-QString TrendSvg(const QJsonObject& channel)
+QString TrendSvg(const RecordChannel& channel)
 {
-    const ThinnedTrend trend = Thin(channel["samples"].toArray());
+    const ThinnedTrend trend = Thin(channel.samples);
     double low = 0;
     double high = 0;
     if (!trend.points.empty()) {
@@ -89,18 +89,18 @@ QString TrendSvg(const QJsonObject& channel)
         return QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"%3\" fill=\"%4\"/>")
             .arg(Number(top), Number(Width), Number(std::max(1.0, y(std::min(from, to)) - top)), colour);
     };
-    const bool failed = channel["verdict"].toString() == QStringLiteral("FAIL");
+    const bool failed = channel.verdict == QStringLiteral("FAIL");
     QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"trend\" width=\"%1\" height=\"%2\" "
                                  "viewBox=\"0 0 %1 %2\" role=\"img\"><title>CH%3: %4 samples, %5 points drawn</title>")
                       .arg(Number(Width), Number(Height))
-                      .arg(channel["channel"].toInt())
+                      .arg(channel.channel)
                       .arg(trend.samples)
                       .arg(trend.points.size());
-    svg += band(channel["lower"].toDouble(), channel["upper"].toDouble(), "#e8eef3");
-    const QJsonObject expected = channel["expected"].toObject();
-    if (!expected.isEmpty()) {
-        const double value = expected["value"].toDouble();
-        const double tolerance = expected["tolerance"].toDouble();
+    if (channel.settings)
+        svg += band(channel.settings->lower, channel.settings->upper, "#e8eef3");
+    if (channel.expected) {
+        const double value = channel.expected->value;
+        const double tolerance = channel.expected->tolerance;
         svg += band(value - tolerance, value + tolerance, "#cfe3fb");
         if (value >= low && value <= high)
             svg += QStringLiteral("<line x1=\"0\" x2=\"%1\" y1=\"%2\" y2=\"%2\" stroke=\"#1565c0\" "

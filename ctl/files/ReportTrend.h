@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include "ctl/files/Record.h"
+
 #include <QString>
 
 #include <vector>
@@ -18,17 +18,17 @@ struct TrendPoint {
 
 // The samples cut into `stretches` stretches of equal length, each kept as its lowest and its
 // highest value in the order they came, so a single spike still shows. A fault (a text in a
-// value's place) is kept as its stretch's first fault.
+// value's place, NaN among the values) is kept as its stretch's first fault.
 struct ThinnedTrend {
     int samples = 0;
     std::vector<TrendPoint> points;
     std::vector<int> faults;
 };
-ThinnedTrend Thin(const QJsonArray& samples, int stretches = TrendStretches);
+ThinnedTrend Thin(const std::vector<double>& samples, int stretches = TrendStretches);
 
 // The channel's samples as an inline SVG scaled to the samples, so noise shows, with the
 // channel's range and the expected value as bands behind them, the lowest and highest
 // sample written beside it; faults as red marks.
-QString TrendSvg(const QJsonObject& channel);
+QString TrendSvg(const RecordChannel& channel);
 
 }  // namespace Vk35Ctl

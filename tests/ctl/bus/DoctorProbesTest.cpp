@@ -205,9 +205,12 @@ TEST(DoctorSearch, AsksStationZeroAtEveryRateAndParityTheGivenLineFirst)
     EXPECT_TRUE(report.searched);
     EXPECT_FALSE(report.answeredLine);
     // The line opened by the caller, the three reads that met silence, then one read of
-    // station 0 at each of the 36 settings, the given one first, the stop bits kept.
+    // station 0 at each of the 36 settings in the one search order (the factory rate, then
+    // the given one), the given parity's rates first, the stop bits kept.
     ASSERT_EQ(line.Opened().size(), 1u + 36u);
-    EXPECT_EQ(line.Opened()[1].baud, 19200u);
+    EXPECT_EQ(line.Opened()[1].baud, 9600u);
+    EXPECT_EQ(line.Opened()[2].baud, 19200u);
+    EXPECT_EQ(line.Opened()[1].parity, 'N');
     std::set<std::pair<unsigned, char>> settings;
     for (const Line& opened : line.Opened()) {
         EXPECT_EQ(opened.stopBits, 2);

@@ -231,30 +231,35 @@ private slots:
         QCOMPARE(values.exitCode, 0);
         const QStringList rows = values.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 9);
-        QCOMPARE(rows[0], QStringLiteral("CHANNEL,VALUE"));
-        QCOMPARE(rows[1], QStringLiteral("CH1,50"));  // half of 0.0 to 100.0
-        QCOMPARE(rows[2], QStringLiteral("CH2,错误"));
+        QCOMPARE(rows[0], QStringLiteral("channel,value,value_tenths"));
+        QCOMPARE(rows[1], QStringLiteral("1,50,500"));  // half of 0.0 to 100.0
+        QVERIFY2(rows[2].startsWith(QStringLiteral("2,错误,")), qPrintable(rows[2]));
 
         const Finished all = RunCtl(QStringList{"read", "COM1", "all", "--json"} + line);
         QCOMPARE(all.exitCode, 0);
-        const QJsonObject tables = QJsonDocument::fromJson(all.out.toUtf8()).object();
-        const QJsonArray ad = tables["ad"].toArray();
+        const QJsonObject sections = QJsonDocument::fromJson(all.out.toUtf8()).object();
+        const QJsonArray ad = sections["ad"].toObject()["channels"].toArray();
         QCOMPARE(ad.size(), 8);
         const struct {
             int channel;
-            const char* column;
+            const char* key;
             const char* text;
         } shown[] = {
-            {0, "TYPE", "4~20mA"},      {0, "协议1 VALUE", "12.000mA"}, {0, "协议2", "32768"},
-            {0, "NEVRA协议 VALUE", "12.000Ma"}, {1, "NEVRA协议 VALUE", "开路"}, {2, "NEVRA协议 VALUE", "短路"},
+            {0, "analog_type", "4~20mA"}, {0, "protocol1", "12.000mA"}, {0, "nevra", "12.000Ma"},
+            {1, "nevra", "开路"},          {2, "nevra", "短路"},
         };
         for (const auto& s : shown)
-            QCOMPARE(ad[s.channel].toObject()[s.column].toString(), QString::fromUtf8(s.text));
-        const QJsonArray config = tables["config"].toArray();
-        QCOMPARE(config.size(), 46);
-        QCOMPARE(config[5].toObject()["FIELD"].toString(), QStringLiteral("CH1 lower_limit"));
-        QCOMPARE(config[4].toObject()["VALUE"].toString(), QStringLiteral("100"));  // 1000 tenths
-        QCOMPARE(tables["values"].toArray().size(), 8);
+            QCOMPARE(ad[s.channel].toObject()[s.key].toString(), QString::fromUtf8(s.text));
+        QCOMPARE(ad[0].toObject()["protocol2_raw"].toInt(), 32768);
+        const QJsonObject config = sections["config"].toObject();
+        QCOMPARE(config["baud"].toString(), QStringLiteral("115200"));
+        const QJsonArray channels = config["channels"].toArray();
+        QCOMPARE(channels.size(), 8);
+        QCOMPARE(channels[0].toObject()["channel"].toInt(), 1);
+        QCOMPARE(channels[0].toObject()["upper_limit"].toString(), QStringLiteral("100"));
+        QCOMPARE(channels[0].toObject()["upper_limit_tenths"].toInt(), 1000);
+        QCOMPARE(channels[0].toObject()["analog_type"].toString(), QStringLiteral("4~20mA"));
+        QCOMPARE(sections["values"].toObject()["channels"].toArray().size(), 8);
     }
 
     void aModuleThatWillNotReadItsConfigurationInBlocksIsReadOneByOne()
@@ -318,7 +323,8 @@ private slots:
         QVERIFY2(bytes.startsWith("\xEF\xBB\xBFtime,"), bytes.left(8).toHex().constData());
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,failure"));
+        QCOMPARE(lines[0], QStringLiteral("time,ch1_value,ch2_value,ch3_value,ch4_value,ch5_value,ch6_value,ch7_value,"
+                                          "ch8_value,failure"));
         QDateTime previous;
         for (int i = 1; i < lines.size(); ++i) {
             const QStringList fields = lines[i].split(',');
@@ -609,7 +615,8 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 11);
-        QCOMPARE(rows[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,failure"));
+        QCOMPARE(rows[0], QStringLiteral("time,ch1_value,ch2_value,ch3_value,ch4_value,ch5_value,ch6_value,ch7_value,"
+                                         "ch8_value,failure"));
         QVERIFY2(rows[1].endsWith(','), qPrintable(rows[1]));
         const QRegularExpression failedRow(QStringLiteral("[^,]+,,,,,,,,,\"?failed: no reply.*"));
         QVERIFY2(rows.indexOf(failedRow) > 1, qPrintable(rows.join('\n')));

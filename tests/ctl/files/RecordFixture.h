@@ -1,13 +1,18 @@
 #pragma once
 
+#include "ctl/files/ConfigFile.h"
+#include "ctl/files/Record.h"
+#include "protocol/RegisterMap.h"
+#include "tests/ctl/module/PowerUpConfig.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
 
 #include <cmath>
+#include <limits>
 
 // Commissioning records as vk35ctl writes them, made to order for the report's tests and
 // benchmarks.
@@ -43,68 +48,57 @@ inline double Sample(int channel, int i)
     return std::round((50.0 + channel + 0.3 * std::sin(i * 0.7 + channel)) * 10) / 10;
 }
 
-inline QJsonObject Record(const ModuleRun& run)
+inline Vk35Ctl::CommissioningRecord Record(const ModuleRun& run)
 {
-    QJsonArray configChannels;
-    QJsonArray channels;
-    QJsonArray failed;
+    namespace Reg = RegisterMap::Register;
+    Vk35Ctl::CommissioningRecord record;
+    // What the module held at the end: as it powers up, at the station and rate it was given.
+    Vk35Ctl::ModuleConfig after = PowerUpConfig();
+    after.id = static_cast<std::uint16_t>(run.id);
+    after.savedAt = run.time.toStdString();
+    Set(after, Reg::StationAddress, static_cast<std::uint16_t>(run.station));
+    Set(after, Reg::ModuleBaudRate, *Vk35Ctl::ValueOfText(Vk35Ctl::Shape::BaudRate, "19200"));
     for (int ch = 1; ch <= 8; ++ch) {
         const bool enabled = ch != run.disabledChannel;
-        configChannels.append(QJsonObject{{"channel", ch},
-                                          {"analog_type", "4~20mA"},
-                                          {"enable", enabled ? "开启" : "关闭"},
-                                          {"upper_limit_tenths", 1000},
-                                          {"lower_limit_tenths", 0},
-                                          {"calibration_tenths", -5}});
+        Set(after, RegisterMap::ChannelRegister(Reg::Calibration, ch - 1), static_cast<std::uint16_t>(-5));
+        Set(after, RegisterMap::ChannelRegister(Reg::InputEnable, ch - 1), enabled ? 1 : 0);
         const bool failing = run.result == QStringLiteral("FAIL") && ch == 3;
-        QJsonObject channel{{"channel", ch},
-                            {"verdict", !enabled || !run.configRead ? "DISABLED" : failing ? "FAIL" : "PASS"}};
-        QJsonArray samples;
+        Vk35Ctl::RecordChannel channel;
+        channel.channel = ch;
+        channel.verdict = !enabled || !run.configRead ? "DISABLED" : failing ? "FAIL" : "PASS";
         if (run.configRead) {
-            channel["enabled"] = enabled;
-            channel["lower"] = 0;
-            channel["upper"] = 100;
-            for (int i = 0; enabled && i < run.samples; ++i)
-                samples.append(failing && i == 2 ? QJsonValue("开路")
-                               : i == run.spikeAt ? QJsonValue(95.0)
-                                                   : QJsonValue(Sample(ch, i)));
+            channel.settings = Vk35Ctl::ChannelSettings{enabled, 0, 100};
+            for (int i = 0; enabled && i < run.samples; ++i) {
+                if (failing && i == 2)
+                    channel.faults[channel.samples.size()] = QStringLiteral("开路");
+                channel.samples.push_back(failing && i == 2   ? std::numeric_limits<double>::quiet_NaN()
+                                          : i == run.spikeAt ? 95.0
+                                                             : Sample(ch, i));
+            }
         }
         if (failing)
-            failed.append(QStringLiteral("CH3"));
-        channel["samples"] = samples;
-        channel["checks"] = QJsonArray{QJsonObject{
-            {"check", "status"}, {"verdict", failing ? "FAIL" : "PASS"}, {"detail", failing ? "开路 in 1 sample" : ""}}};
-        channels.append(channel);
+            record.failedChannels.append(QStringLiteral("CH3"));
+        channel.checks.push_back({"status", !failing, failing ? "开路 in 1 sample" : ""});
+        record.channels.push_back(std::move(channel));
     }
-    const QJsonObject after{{"format", "vk35ctl configuration 1"},
-                            {"id", run.id},
-                            {"saved", run.time},
-                            {"station", run.station},
-                            {"baud", 19200},
-                            {"stop_bits", "1.0"},
-                            {"parity", "NONE"},
-                            {"sensor_type", "PT100"},
-                            {"channels", configChannels}};
-    return QJsonObject{
-        {"format", "vk35ctl commissioning record 1"},
-        {"id", run.id},
-        {"time", run.time},
-        {"operator", run.operatorName},
-        {"port", "COM1"},
-        {"device", "/dev/pts/9"},
-        {"line_before", "9600 8 N 1"},
-        {"station_before", 1},
-        {"line", "19200 8 N 1"},
-        {"station", run.station},
-        {"before", QJsonValue::Null},
-        {"after", run.configRead ? QJsonValue(after) : QJsonValue::Null},
-        {"written", run.written},
-        {"problems", run.problems},
-        {"samples_asked", run.samples},
-        {"channels", channels},
-        {"failed_channels", failed},
-        {"result", run.result},
-    };
+    record.id = run.id;
+    record.time = run.time;
+    record.operatorName = run.operatorName;
+    record.port = QStringLiteral("COM1");
+    record.device = QStringLiteral("/dev/pts/9");
+    record.lineBefore = QStringLiteral("9600 8 N 1");
+    record.stationBefore = 1;
+    record.line = QStringLiteral("19200 8 N 1");
+    record.station = run.station;
+    if (run.configRead)
+        record.after = QJsonDocument::fromJson(Vk35Ctl::ConfigToJson(after)).object();
+    for (const QJsonValue& entry : run.written)
+        record.written << entry.toString();
+    for (const QJsonValue& problem : run.problems)
+        record.problems << problem.toString();
+    record.samplesAsked = run.samples;
+    record.result = run.result;
+    return record;
 }
 
 // The record as DIR/vk35-ID-TIME.json; the file's path, or nothing when it could not be written.
@@ -115,7 +109,7 @@ inline QString Write(const QString& dir, const ModuleRun& run)
     const QString path =
         QDir(dir).filePath(QStringLiteral("vk35-%1-%2.json").arg(run.id, 5, 10, QLatin1Char('0')).arg(time));
     QFile file(path);
-    const QByteArray bytes = QJsonDocument(Record(run)).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = QJsonDocument(Vk35Ctl::RecordToJson(Record(run))).toJson(QJsonDocument::Compact);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
     return path;

@@ -1,38 +1,212 @@
 #include "ctl/files/Records.h"
+#include "tests/ctl/files/FileBytes.h"
+#include "tests/ctl/files/RecordFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Vk35Ctl;
+
+namespace {
+
+const QByteArray Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// A table another bench left: module 100 passed at 11 and was later handed 14, module 200
+// holds 12 by its reservation alone, module 300 failed at 13.
+const QByteArray EarlierTable = "time,id,station,baud,result,failed_channels,record\n"
+                                "2026-12-01T08:00:00.000Z,100,11,19200,PASS,,vk35-00100-a.json\n"
+                                "2026-12-01T08:05:00.000Z,200,12,,RESERVED,,\n"
+                                "2026-12-01T08:06:00.000Z,300,13,19200,FAIL,CH3,vk35-00300-a.json\n"
+                                "2026-12-01T09:00:00.000Z,100,14,19200,PASS,,vk35-00100-b.json\n";
+
+const RecordContext Bench{QStringLiteral("2026-12-14T01:00:00.000Z"), QStringLiteral("李工"), QStringLiteral("COM1"),
+                          QStringLiteral("/dev/pts/9")};
+
+}  // namespace
+
+TEST(CommissioningTable, AStationStaysWithItsModuleWhateverItsVerdict)
+{
+    const struct {
+        const char* name;
+        std::uint16_t id;
+        int from;
+        bool reuse;
+        int station;
+    } cases[] = {
+        {"a new module gets the station module 100 gave up", 400, 11, true, 11},
+        {"a failed module keeps its station", 300, 11, true, 13},
+        {"a reservation alone holds a station", 200, 11, true, 12},
+        {"a new module counting from 12 passes every held station", 400, 12, true, 15},
+        {"--station counts from its own, past the others", 300, 12, false, 13},
+    };
+    for (const QByteArray& start : {QByteArray(), Mark}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (start.isEmpty() ? "" : ", the table with a byte-order mark"));
+            QTemporaryDir dir;
+            FileBytes::Write(dir.filePath("commissioning.csv"), start + EarlierTable);
+            const Reservation reserved = ReserveStation(dir.path(), c.id, c.from, 247, c.reuse, Bench);
+            ASSERT_TRUE(reserved.station) << reserved.error;
+            EXPECT_EQ(*reserved.station, c.station);
+            // The reservation is the table's last row, so the next reader sees it taken.
+            const QByteArray after = FileBytes::Read(dir.filePath("commissioning.csv"));
+            EXPECT_EQ(after.left(start.size() + EarlierTable.size()), start + EarlierTable);
+            EXPECT_EQ(after.count(Mark), start.count(Mark));
+            EXPECT_EQ(ReadStationTable(dir.path()).byId.at(c.id), c.station);
+            EXPECT_TRUE(after.endsWith(QStringLiteral(",%1,%2,,RESERVED,,,李工,COM1,\n").arg(c.id).arg(c.station).toUtf8()))
+                << after.toStdString();
+        }
+    }
+}
+
+TEST(CommissioningTable, NoStationLeftIsSaid)
+{
+    QTemporaryDir dir;
+    FileBytes::Write(dir.filePath("commissioning.csv"), EarlierTable);
+    const Reservation none = ReserveStation(dir.path(), 400, 12, 14, true, Bench);
+    EXPECT_FALSE(none.station);
+    EXPECT_NE(none.error.find("no station from 12 to 14"), std::string::npos) << none.error;
+}
+
+// Every way a folder can fail to keep a record shows before a module is touched.
+TEST(RecordsFolder, OnlyAFolderThatCanKeepARecordAndReadItsTableIsTaken)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& records)> make;
+        const char* problem;  // empty: taken
+    } cases[] = {
+        {"a folder still to be made", [](const QString&) {}, ""},
+        {"a file", [](const QString& records) { FileBytes::Write(records, "x"); }, "is not a folder"},
+        {"its table a FIFO",
+         [](const QString& records) {
+             QDir().mkpath(records);
+             ::mkfifo(QFile::encodeName(records + "/commissioning.csv").constData(), 0666);
+         },
+         "commissioning.csv is not a regular file"},
+        {"its table a link to /dev/zero",
+         [](const QString& records) {
+             QDir().mkpath(records);
+             QFile::link("/dev/zero", records + "/commissioning.csv");
+         },
+         "commissioning.csv is not a regular file"},
+        {"its table a folder", [](const QString& records) { QDir().mkpath(records + "/commissioning.csv"); },
+         "commissioning.csv is not a regular file"},
+        {"its table far larger than a table can be",
+         [](const QString& records) {
+             QDir().mkpath(records);
+             QFile table(records + "/commissioning.csv");
+             table.open(QIODevice::WriteOnly);
+             table.resize(17 * 1024 * 1024);
+         },
+         "commissioning.csv is larger than a commissioning table can be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString records = dir.filePath("bench/records");
+        QDir().mkpath(dir.filePath("bench"));
+        c.make(records);
+        const std::string problem = RecordsFolderProblem(records, 10);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+            EXPECT_TRUE(QFileInfo(records).isDir());
+            EXPECT_TRUE(QDir(records).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
+// Root writes past every permission, so only a file system that refuses shows these.
+TEST(RecordsFolder, AReadOnlyOrFullFileSystemIsRefused)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of its own here";
+    QTemporaryDir readOnly;
+    QTemporaryDir full;
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(readOnly.path()).constData(), "tmpfs", MS_RDONLY, "size=1m"), 0);
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(full.path()).constData(), "tmpfs", 0, "size=64k"), 0);
+    const auto unmount = qScopeGuard([&] {
+        ::umount(QFile::encodeName(readOnly.path()).constData());
+        ::umount(QFile::encodeName(full.path()).constData());
+    });
+    QFile filler(full.filePath("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(512, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    EXPECT_NE(RecordsFolderProblem(readOnly.path(), 10).find("Read-only file system"), std::string::npos);
+    EXPECT_NE(RecordsFolderProblem(full.path(), 10).find("No space left on device"), std::string::npos);
+    EXPECT_EQ(QDir(full.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+}
+
+TEST(Records, AFileThatIsNoRecordIsNamedWithWhy)
+{
+    QTemporaryDir dir;
+    const QByteArray record = QJsonDocument(RecordToJson(RecordFixture::Record({}))).toJson();
+    FileBytes::Write(dir.filePath("good.json"), record);
+    QByteArray latin1 = record;
+    latin1.replace("李工", "M\xFCller");
+    FileBytes::Write(dir.filePath("latin1.json"), latin1);
+    QByteArray overlong = record;
+    overlong.replace("李工", "\xC0\xAF");
+    FileBytes::Write(dir.filePath("overlong.json"), overlong);
+    FileBytes::Write(dir.filePath("cut.json"), record.left(20));
+
+    const RecordFile read = ReadRecord(dir.filePath("good.json"));
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_EQ(read.record->operatorName, QStringLiteral("李工"));
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {{"cut.json", "cut.json: not JSON"},
+                   {"latin1.json", "latin1.json: not UTF-8"},
+                   {"overlong.json", "overlong.json: not UTF-8"}};
+    for (const auto& file : refused) {
+        const RecordFile one = ReadRecord(dir.filePath(file.name));
+        EXPECT_FALSE(one.record) << file.name;
+        EXPECT_NE(one.error.find(file.why), std::string::npos) << one.error;
+    }
+}
 
 TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARowAndBothFollowTheUmask)
 {
     QTemporaryDir dir;
     const mode_t umaskBefore = ::umask(002);
     const auto restore = qScopeGuard([&] { ::umask(umaskBefore); });
-    const QJsonObject record{{"format", "vk35ctl commissioning record 1"}, {"id", 4711},
-                             {"time", "2026-12-14T01:02:03.456Z"}, {"station", 1},
-                             {"line", "19200 8 N 1"}, {"result", "FAIL"}, {"operator", "李工"}, {"port", "COM3"},
-                             {"failed_channels", QJsonArray{"CH2", "CH5"}},
-                             {"channels", QJsonArray{QJsonObject{{"channel", 2},
-                                                                 {"checks", QJsonArray{QJsonObject{
-                                                                                {"check", "status"},
-                                                                                {"verdict", "FAIL"},
-                                                                                {"detail", "开路 in 3 of 3"}}}}}}}};
+    CommissioningRecord record;
+    record.id = 4711;
+    record.time = QStringLiteral("2026-12-14T01:02:03.456Z");
+    record.station = 1;
+    record.line = QStringLiteral("19200 8 N 1");
+    record.result = QStringLiteral("FAIL");
+    record.operatorName = QStringLiteral("李工");
+    record.port = QStringLiteral("COM3");
+    record.failedChannels = QStringList{"CH2", "CH5"};
+    RecordChannel open;
+    open.channel = 2;
+    open.checks.push_back({QStringLiteral("status"), false, QStringLiteral("开路 in 3 of 3")});
+    record.channels.push_back(open);
     const WrittenRecord first = WriteRecord(dir.path(), record);
     ASSERT_FALSE(first.path.isEmpty()) << first.error;
-    QJsonObject second = record;
-    second["result"] = "PASS";
-    second["failed_channels"] = QJsonArray{};
+    CommissioningRecord second = record;
+    second.result = QStringLiteral("PASS");
+    second.failedChannels.clear();
     const WrittenRecord again = WriteRecord(dir.path(), second);
     ASSERT_FALSE(again.path.isEmpty()) << again.error;
     EXPECT_NE(first.path, again.path);

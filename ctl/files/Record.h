@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ctl/module/Commission.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace Vk35Ctl {
+
+struct RecordCheck {
+    QString check;
+    bool passed = false;
+    QString detail;
+};
+
+struct RecordChannel {
+    int channel = 0;  // 1 to 8
+    QString verdict;  // PASS, FAIL or DISABLED
+    std::optional<ChannelSettings> settings;  // nothing when the configuration was not read back
+    std::optional<Expectation> expected;
+    // Every sample's value, NaN where the module gave a fault instead, whose text ("开路") is
+    // in `faults`: a long run takes millions of samples, a double each.
+    std::vector<double> samples;
+    std::map<std::size_t, QString> faults;  // by the sample's place
+    std::vector<RecordCheck> checks;
+};
+
+// The record of one module's commissioning, every field of its JSON file.
+struct CommissioningRecord {
+    int id = 0;
+    QString time;  // UTC, ISO 8601
+    QString operatorName;
+    QString port;  // "COM3"
+    QString device;
+    QString lineBefore;  // "9600 8 N 1", where the module was found
+    int stationBefore = 0;
+    QString line;  // where it answered at the end
+    int station = 0;
+    // In the saved configuration's own format; nothing when it could not be read.
+    std::optional<QJsonObject> before;
+    std::optional<QJsonObject> after;
+    QStringList written;  // "CH3 upper_limit_tenths: 1000 -> 1250"
+    QStringList problems;
+    int retries = 0;
+    int samplesAsked = 0;
+    std::vector<RecordChannel> channels;
+    QStringList failedChannels;  // "CH3"
+    QString result;              // PASS, FAIL or STOPPED
+};
+
+// Who commissioned, where and when: the part of a record the module does not tell.
+struct RecordContext {
+    QString time;  // UTC, ISO 8601
+    QString operatorName;
+    QString port;  // "COM3"
+    QString device;
+};
+
+CommissioningRecord MakeRecord(const CommissionOutcome& outcome, const CommissionRequest& request,
+                               const RecordContext& context);
+
+QString ResultText(ModuleResult result);
+
+QJsonObject RecordToJson(const CommissioningRecord& record);
+
+// Nothing when `json` is no commissioning record. A field the JSON lacks, or holds as
+// another type, reads as empty or 0, as the first records' readers took them.
+std::optional<CommissioningRecord> RecordFromJson(const QJsonObject& json);
+
+}  // namespace Vk35Ctl

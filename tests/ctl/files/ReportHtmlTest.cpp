@@ -1,0 +1,54 @@
+#include "ctl/files/RecordIndex.h"
+#include "ctl/files/ReportHtml.h"
+#include "tests/ctl/files/RecordFixture.h"
+#include "tests/ctl/files/ReportPage.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Vk35Ctl;
+using ReportPage::LoadFile;
+using ReportPage::Page;
+
+TEST(ReportPage, EveryTextFromARecordIsEscaped)
+{
+    QTemporaryDir dir;
+    const QString hostile = QStringLiteral("<script>alert('x')</script> & \"李工\"");
+    RecordFixture::ModuleRun run;
+    run.operatorName = hostile;
+    run.problems = QJsonArray{"a <b> problem"};
+    run.written = QJsonArray{"CH1 <i>upper_limit_tenths</i>: 1 -> 2"};
+    ASSERT_FALSE(RecordFixture::Write(dir.path(), run).isEmpty());
+    const QString html = QString::fromUtf8(Page(IndexRecords(dir.path())));
+    EXPECT_FALSE(html.contains("<script"));
+    EXPECT_FALSE(html.contains("<b>"));
+    EXPECT_FALSE(html.contains("<i>"));
+    const QString shown = ReportPage::ShownText(html);
+    for (const QString& text : {hostile, QStringLiteral("a <b> problem")})
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+}
+
+TEST(ReportPage, ARecordThatCannotBeReadAgainEndsThePageWithWhy)
+{
+    QTemporaryDir dir;
+    for (int id : {1, 2, 3})
+        ASSERT_FALSE(RecordFixture::Write(dir.path(), RecordFixture::Module(id, QStringLiteral("2026-12-14T0%1:00:00.000Z").arg(id), id, "PASS"))
+                         .isEmpty());
+    const RecordIndex index = IndexRecords(dir.path());
+    int loads = 0;
+    const auto secondGone = [&](const IndexedRecord& entry, std::string& why) -> std::optional<CommissioningRecord> {
+        if (++loads == 2) {
+            why = entry.file.toStdString() + ": gone";
+            return std::nullopt;
+        }
+        return LoadFile(entry, why);
+    };
+    QByteArray page;
+    const std::string why = WriteReportPage(index, QStringLiteral("made"), secondGone, [&](const QByteArray& piece) {
+        page += piece;
+        return true;
+    });
+    EXPECT_NE(why.find(": gone"), std::string::npos) << why;
+    EXPECT_FALSE(page.contains("</html>"));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ctl/files/RecordIndex.h"
+#include "ctl/files/Records.h"
+#include "ctl/files/ReportHtml.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+// The report's page as the tests of this folder write and read it.
+namespace ReportPage {
+
+inline std::optional<Vk35Ctl::CommissioningRecord> LoadFile(const Vk35Ctl::IndexedRecord& entry, std::string& why)
+{
+    Vk35Ctl::RecordFile read = Vk35Ctl::ReadRecord(entry.file);
+    why = read.error;
+    return read.record;
+}
+
+inline QByteArray Page(const Vk35Ctl::RecordIndex& index)
+{
+    QByteArray page;
+    const std::string why =
+        Vk35Ctl::WriteReportPage(index, QStringLiteral("made"), LoadFile, [&](const QByteArray& piece) {
+            page += piece;
+            return true;
+        });
+    EXPECT_EQ(why, "");
+    return page;
+}
+
+// The text a reader of the page sees; empty, with a failure, when the page is no sound XHTML.
+inline QString ShownText(const QString& page)
+{
+    QXmlStreamReader xml(page);
+    QString shown;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::Characters)
+            shown += xml.text();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    return xml.hasError() ? QString() : shown;
+}
+
+}  // namespace ReportPage
