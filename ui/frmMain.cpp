@@ -45,7 +45,11 @@ int StoredPosition(const QSettings& settings, const QString& key)
 }  // namespace
 
 frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tickCount, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::frmMain>()), m_library(library), ShowMessage(std::move(showMessage))
+    // The flags are given here rather than set once the controls exist: setting them then
+    // re-applies the style sheet to every control.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::frmMain>()), m_library(library), ShowMessage(std::move(showMessage))
 {
     if (!ShowMessage) {
         ShowMessage = [this](const QString& title, const QString& text, QMessageBox::Icon icon) {
@@ -57,8 +61,6 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("VK35 调试软件 ") + QString::fromUtf8(Maker::WebAddress).toUpper());
     setWindowIcon(WindowIcon());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -99,6 +101,9 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     new CommandButtons(*this, ShowMessage);  // a child of the window, which owns it
     m_replies = std::make_unique<ReplyApplier>(*this);
+    // The style sheet's fonts, now rather than at the first show: what the load and a caller
+    // read of the controls is what will be shown.
+    ensurePolished();
 
     Load();
 }
