@@ -89,6 +89,10 @@ void frmSplash::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, Picture);
+    if (!Painted) {
+        Painted = true;
+        emit FirstPainted();
+    }
 }
 
 void frmSplash::mouseReleaseEvent(QMouseEvent* event)

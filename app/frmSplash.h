@@ -36,6 +36,10 @@ public:
     // One tick of Timer1.
     void Timer1_Timer();
 
+signals:
+    // The splash has been painted for the first time: from now on it is what the user sees.
+    void FirstPainted();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,4 +59,5 @@ private:
     QPixmap Picture;
     QTimer* Timer1 = nullptr;
     int SplashTicks = 0;
+    bool Painted = false;
 };

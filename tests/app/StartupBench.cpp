@@ -70,15 +70,22 @@ int main(int argc, char* argv[])
     QtPortLibrary library{PortMap::Resolver()};
     FirstPaints painted;
     app.installEventFilter(&painted);
-    Module1::Main([&library] {
-        Mark("window_asked");
-        Module1::ShowMainWindow(library, [](const QString&, const QString&, QMessageBox::Icon) {});
-        Mark("window_shown");
-    });
+    Module1::MainWindowAhead mainWindow(library, [](const QString&, const QString&, QMessageBox::Icon) {});
+    Module1::Main(
+        [&mainWindow] {
+            Mark("window_asked");
+            mainWindow.Show();
+            Mark("window_shown");
+        },
+        [&mainWindow] {
+            Mark("window_build");
+            mainWindow.Build();
+            Mark("window_built");
+        });
     Mark("splash_shown");
     QApplication::exec();
-    for (const char* name : {"main", "application", "splash_shown", "splash_painted", "window_asked", "window_shown",
-                             "window_painted"})
+    for (const char* name : {"main", "application", "splash_shown", "splash_painted", "window_build", "window_built",
+                             "window_asked", "window_shown", "window_painted"})
         std::printf("%s %.1f\n", name, moments.count(name) ? moments[name] : -1.0);
     return 0;
 }
