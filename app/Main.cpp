@@ -8,15 +8,15 @@ namespace Module1 {
 
 bool SplashActive = false;
 
-frmSplash* Main(std::function<void()> showMainWindow, std::function<void()> buildMainWindow)
+frmSplash* Main(std::function<void()> showMainWindow, std::function<void()> useTick)
 {
     SplashActive = true;
     auto* splash = new frmSplash(std::move(showMainWindow));
     splash->setAttribute(Qt::WA_DeleteOnClose);
-    if (buildMainWindow) {
-        // Queued, so that the painted splash reaches the screen first; the application carries
-        // the call, as the splash may be gone by then.
-        QObject::connect(splash, &frmSplash::FirstPainted, QCoreApplication::instance(), std::move(buildMainWindow),
+    if (useTick) {
+        // Queued, so that the tick is over first; the application carries the call, as the
+        // splash may be gone by then.
+        QObject::connect(splash, &frmSplash::Ticked, QCoreApplication::instance(), std::move(useTick),
                          Qt::QueuedConnection);
     }
     splash->show();
@@ -38,17 +38,28 @@ MainWindowAhead::MainWindowAhead(PortLibrary& library, frmMain::MessageBoxFn sho
 
 MainWindowAhead::~MainWindowAhead() = default;
 
+bool MainWindowAhead::BuildStep()
+{
+    switch (m_stepsDone) {
+    case 0: m_built = frmMain::Unloaded(m_library, m_showMessage); break;
+    case 1: m_built->ensurePolished(); break;
+    case 2: m_built->ListPorts(); break;
+    default: return false;
+    }
+    ++m_stepsDone;
+    return true;
+}
+
 void MainWindowAhead::Build()
 {
-    if (m_built)
-        return;
-    m_built = frmMain::Unloaded(m_library, m_showMessage);
-    m_built->ListPorts();
+    while (BuildStep()) {
+    }
 }
 
 frmMain* MainWindowAhead::Show()
 {
     Build();
+    m_stepsDone = 0;
     frmMain* window = m_built.release();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Load();

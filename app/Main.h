@@ -13,10 +13,11 @@ namespace Module1 {
 // True from start-up until the splash has shown the main window.
 extern bool SplashActive;
 
-// The program's start: shows the splash, which calls showMainWindow in its time. Once the
-// splash has been painted, buildMainWindow (when given) runs: the splash's wait is the time
-// to build the main window in. The splash is released when it closes.
-frmSplash* Main(std::function<void()> showMainWindow, std::function<void()> buildMainWindow = {});
+// The program's start: shows the splash, which calls showMainWindow in its time. After each
+// tick of the splash before that, useTick (when given) runs: the splash's wait is the time to
+// build the main window in, a step at a tick, for a step that outlasts the gap between two
+// ticks holds the splash's clock back. The splash is released when it closes.
+frmSplash* Main(std::function<void()> showMainWindow, std::function<void()> useTick = {});
 
 // Shows the tool's working window over `library`; closing it closes the port and releases it.
 frmMain* ShowMainWindow(PortLibrary& library, frmMain::MessageBoxFn showMessage = {});
@@ -29,7 +30,10 @@ public:
     explicit MainWindowAhead(PortLibrary& library, frmMain::MessageBoxFn showMessage = {});
     ~MainWindowAhead();
 
-    // Builds the window and lists its ports, unless it is built already.
+    // The next step of building the window and listing its ports; false when none is left.
+    // Each is short: the window made, its style sheet applied, its ports listed.
+    bool BuildStep();
+    // The steps not yet taken.
     void Build();
     // Loads and shows the window, built first if it is not yet; closing it releases it.
     frmMain* Show();
@@ -40,6 +44,7 @@ private:
     PortLibrary& m_library;
     frmMain::MessageBoxFn m_showMessage;
     std::unique_ptr<frmMain> m_built;
+    int m_stepsDone = 0;
 };
 
 }  // namespace Module1

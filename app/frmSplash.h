@@ -37,8 +37,8 @@ public:
     void Timer1_Timer();
 
 signals:
-    // The splash has been painted for the first time: from now on it is what the user sees.
-    void FirstPainted();
+    // A tick has passed and the main window is not yet due: until the next, the program is idle.
+    void Ticked();
 
 protected:
     bool event(QEvent* event) override;
@@ -59,5 +59,4 @@ private:
     QPixmap Picture;
     QTimer* Timer1 = nullptr;
     int SplashTicks = 0;
-    bool Painted = false;
 };

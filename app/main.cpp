@@ -9,6 +9,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QtPortLibrary library{PortMap::Resolver()};
     Module1::MainWindowAhead mainWindow(library);
-    Module1::Main([&mainWindow] { mainWindow.Show(); }, [&mainWindow] { mainWindow.Build(); });
+    Module1::Main([&mainWindow] { mainWindow.Show(); }, [&mainWindow] { mainWindow.BuildStep(); });
     return QApplication::exec();
 }

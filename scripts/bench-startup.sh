@@ -40,7 +40,7 @@ awk '
     END {
         for (i = 1; i <= n; i++) { m[order[i]] = median(values[order[i]]); printf "%-16s %8.1f ms\n", order[i], m[order[i]] }
         printf "before the splash is painted:           %8.1f ms (of it before main(): %.1f ms)\n", m["splash_painted"], m["main"]
-        printf "main window built behind the splash:    %8.1f ms\n", m["window_built"] - m["window_build"]
+        printf "main window built behind the splash:    %8.1f ms (the longest step %.1f ms: a step over 100 ms holds the splash back)\n", m["window_built"] - m["window_build"], m["longest_step"]
         printf "main window loaded and shown when due:  %8.1f ms\n", m["window_shown"] - m["window_asked"]
         printf "main window painted after the splash:   %8.1f ms (1500 is the splash'"'"'s own wait; the aim is under 1600)\n", m["window_painted"] - m["splash_painted"]
     }' "$work/moments"

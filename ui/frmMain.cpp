@@ -112,9 +112,6 @@ frmMain::frmMain(LoadLater, PortLibrary& library, MessageBoxFn showMessage, Tick
     connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     new CommandButtons(*this, ShowMessage);  // a child of the window, which owns it
     m_replies = std::make_unique<ReplyApplier>(*this);
-    // The style sheet's fonts, now rather than at the first show: what the load and a caller
-    // read of the controls is what will be shown.
-    ensurePolished();
 }
 
 frmMain::~frmMain()
@@ -128,6 +125,9 @@ void frmMain::Load()
     if (Loaded)
         return;
     Loaded = true;
+    // The style sheet's fonts, now rather than at the first show: what the load and a caller
+    // read of the controls is what will be shown.
+    ensurePolished();
     AllowMonitor = true;
     oAC = NewDetector();
     ui->StopBit->setCurrentIndex(0);

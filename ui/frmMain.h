@@ -36,13 +36,14 @@ public:
                      QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The window with its controls and no load yet: the start-up builds it while the splash
-    // shows and loads it when it is due, so that its warnings come at their time.
+    // The window with its controls, not yet styled nor loaded: the start-up builds it while
+    // the splash shows and loads it when it is due, so that its warnings come at their time.
     static std::unique_ptr<frmMain> Unloaded(PortLibrary& library, MessageBoxFn showMessage = {});
     // Opens every COM number to see which open and names the device behind each, once: the
     // load fills the port list from this listing, and makes it unless it was made before.
     void ListPorts();
-    // The window's load, once: the settings' warnings, the port list, the saved port and rate.
+    // The window's load, once: the style sheet applied, the settings' warnings, the port
+    // list, the saved port and rate.
     void Load();
 
     // Sent and received frames are written to the monitor while this is true.

@@ -91,8 +91,18 @@ private slots:
         QCOMPARE(VisibleWindows(), QWidgetList{window.data()});
     }
 
+    void looksAsAWindowBuiltWhenItIsShown_data()
+    {
+        QTest::addColumn<int>("stepsAhead");
+        QTest::newRow("none") << 0;
+        QTest::newRow("made") << 1;
+        QTest::newRow("made and styled") << 2;
+        QTest::newRow("every step, the ports listed") << 3;
+    }
+
     void looksAsAWindowBuiltWhenItIsShown()
     {
+        QFETCH(int, stepsAhead);
         harness->MapPort(2);
         harness->MapPort(5);
         AppSettings().setValue(QStringLiteral("Config/ComPort"), QStringLiteral("1"));
@@ -100,7 +110,9 @@ private slots:
 
         QPointer<frmMain> atOnce = Module1::ShowMainWindow(harness->library, Recorder());
         Module1::MainWindowAhead ahead(harness->library, Recorder());
-        ahead.Build();
+        for (int step = 0; step < stepsAhead; ++step)
+            QVERIFY(ahead.BuildStep());
+        QCOMPARE(ahead.BuildStep(), stepsAhead < 3);
         QPointer<frmMain> builtAhead = ahead.Show();
         QVERIFY(builtAhead->isVisible());
         QCOMPARE(PortList(*builtAhead)->currentText(), QString("COM5"));

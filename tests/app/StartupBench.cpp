@@ -13,6 +13,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -79,13 +80,16 @@ int main(int argc, char* argv[])
         },
         [&mainWindow] {
             Mark("window_build");
-            mainWindow.Build();
-            Mark("window_built");
+            const long long start = NowNs();
+            if (mainWindow.BuildStep()) {
+                moments["window_built"] = static_cast<double>(NowNs() - T0) / 1e6;
+                moments["longest_step"] = std::max(moments["longest_step"], static_cast<double>(NowNs() - start) / 1e6);
+            }
         });
     Mark("splash_shown");
     QApplication::exec();
     for (const char* name : {"main", "application", "splash_shown", "splash_painted", "window_build", "window_built",
-                             "window_asked", "window_shown", "window_painted"})
+                             "longest_step", "window_asked", "window_shown", "window_painted"})
         std::printf("%s %.1f\n", name, moments.count(name) ? moments[name] : -1.0);
     return 0;
 }
