@@ -50,15 +50,10 @@ bool MainWindowAhead::BuildStep()
     return true;
 }
 
-void MainWindowAhead::Build()
+frmMain* MainWindowAhead::Show()
 {
     while (BuildStep()) {
     }
-}
-
-frmMain* MainWindowAhead::Show()
-{
-    Build();
     m_stepsDone = 0;
     frmMain* window = m_built.release();
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,9 +14,9 @@ namespace Module1 {
 extern bool SplashActive;
 
 // The program's start: shows the splash, which calls showMainWindow in its time. After each
-// tick of the splash before that, useTick (when given) runs: the splash's wait is the time to
-// build the main window in, a step at a tick, for a step that outlasts the gap between two
-// ticks holds the splash's clock back. The splash is released when it closes.
+// tick of the splash before that, useTick (when given) runs. What it does must be short: a
+// tick that comes late is not made up, so work that outlasts the gap between two ticks holds
+// the splash's clock back. The splash is released when it closes.
 frmSplash* Main(std::function<void()> showMainWindow, std::function<void()> useTick = {});
 
 // Shows the tool's working window over `library`; closing it closes the port and releases it.
@@ -33,8 +33,6 @@ public:
     // The next step of building the window and listing its ports; false when none is left.
     // Each is short: the window made, its style sheet applied, its ports listed.
     bool BuildStep();
-    // The steps not yet taken.
-    void Build();
     // Loads and shows the window, built first if it is not yet; closing it releases it.
     frmMain* Show();
     // The window built and not yet shown, if any.

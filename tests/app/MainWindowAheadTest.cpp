@@ -71,7 +71,7 @@ private slots:
     {
         // No port is mapped and the machine's own are left out: the load warns "未发现串口!".
         Module1::MainWindowAhead ahead(harness->library, Recorder());
-        QPointer<frmSplash> splash = Module1::Main([&ahead] { ahead.Show(); }, [&ahead] { ahead.Build(); });
+        QPointer<frmSplash> splash = Module1::Main([&ahead] { ahead.Show(); }, [&ahead] { ahead.BuildStep(); });
         QVERIFY(!ahead.Built());
 
         QTRY_VERIFY_WITH_TIMEOUT(ahead.Built(), 20000);
@@ -112,7 +112,8 @@ private slots:
         Module1::MainWindowAhead ahead(harness->library, Recorder());
         for (int step = 0; step < stepsAhead; ++step)
             QVERIFY(ahead.BuildStep());
-        QCOMPARE(ahead.BuildStep(), stepsAhead < 3);
+        if (stepsAhead == 3)
+            QVERIFY(!ahead.BuildStep());
         QPointer<frmMain> builtAhead = ahead.Show();
         QVERIFY(builtAhead->isVisible());
         QCOMPARE(PortList(*builtAhead)->currentText(), QString("COM5"));
@@ -123,7 +124,7 @@ private slots:
     void aClickOnThePictureEndsTheProgramThoughTheMainWindowIsBuilt()
     {
         Module1::MainWindowAhead ahead(harness->library, Recorder());
-        QPointer<frmSplash> splash = Module1::Main([&ahead] { ahead.Show(); }, [&ahead] { ahead.Build(); });
+        QPointer<frmSplash> splash = Module1::Main([&ahead] { ahead.Show(); }, [&ahead] { ahead.BuildStep(); });
         QTimer click;
         connect(&click, &QTimer::timeout, splash, [&] {
             if (ahead.Built()) {
