@@ -71,6 +71,8 @@ void frmSplash::Form_Activate()
 void frmSplash::Timer1_Timer()
 {
     ++SplashTicks;
+    if (SplashTicks < MainWindowTick)
+        emit Ticked();
     if (SplashTicks == MainWindowTick) {
         Module1::SplashActive = false;
         // Asked for, not shown from inside this tick: the main window's load may hold a

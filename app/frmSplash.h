@@ -36,6 +36,10 @@ public:
     // One tick of Timer1.
     void Timer1_Timer();
 
+signals:
+    // A tick has passed and the main window is not yet due: until the next, the program is idle.
+    void Ticked();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

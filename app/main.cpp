@@ -8,6 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QtPortLibrary library{PortMap::Resolver()};
-    Module1::Main([&library] { Module1::ShowMainWindow(library); });
+    Module1::MainWindowAhead mainWindow(library);
+    Module1::Main([&mainWindow] { mainWindow.Show(); }, [&mainWindow] { mainWindow.BuildStep(); });
     return QApplication::exec();
 }

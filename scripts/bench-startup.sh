@@ -21,9 +21,12 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLA
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# The clock is read once the ports are masked, just before the exec: the masking is the
+# bench's, not the program's.
 for _ in $(seq "$runs"); do
-    VK35_BENCH_T0_NS=$(date +%s%N) unshare --mount sh -c \
-        'for d in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do [ -e "$d" ] && mount --bind /dev/null "$d"; done; exec "$0"' \
+    unshare --mount sh -c \
+        'for d in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do [ -e "$d" ] && mount --bind /dev/null "$d"; done
+         VK35_BENCH_T0_NS=$(date +%s%N) exec "$0"' \
         "$build/tests/app/startup_bench"
 done >"$work/moments"
 
@@ -37,6 +40,7 @@ awk '
     END {
         for (i = 1; i <= n; i++) { m[order[i]] = median(values[order[i]]); printf "%-16s %8.1f ms\n", order[i], m[order[i]] }
         printf "before the splash is painted:           %8.1f ms (of it before main(): %.1f ms)\n", m["splash_painted"], m["main"]
-        printf "main window built and shown:            %8.1f ms\n", m["window_shown"] - m["window_asked"]
+        printf "main window built behind the splash:    %8.1f ms (the longest step %.1f ms: a step over 100 ms holds the splash back)\n", m["window_built"] - m["window_build"], m["longest_step"]
+        printf "main window loaded and shown when due:  %8.1f ms\n", m["window_shown"] - m["window_asked"]
         printf "main window painted after the splash:   %8.1f ms (1500 is the splash'"'"'s own wait; the aim is under 1600)\n", m["window_painted"] - m["splash_painted"]
     }' "$work/moments"

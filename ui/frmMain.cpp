@@ -45,7 +45,22 @@ int StoredPosition(const QSettings& settings, const QString& key)
 }  // namespace
 
 frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tickCount, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::frmMain>()), m_library(library), ShowMessage(std::move(showMessage))
+    : frmMain(LoadLater{}, library, std::move(showMessage), std::move(tickCount), parent)
+{
+    Load();
+}
+
+std::unique_ptr<frmMain> frmMain::Unloaded(PortLibrary& library, MessageBoxFn showMessage)
+{
+    return std::unique_ptr<frmMain>(new frmMain(LoadLater{}, library, std::move(showMessage), GetTickCount, nullptr));
+}
+
+frmMain::frmMain(LoadLater, PortLibrary& library, MessageBoxFn showMessage, TickSource tickCount, QWidget* parent)
+    // The flags are given here rather than set once the controls exist: setting them then
+    // re-applies the style sheet to every control.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::frmMain>()), m_library(library), ShowMessage(std::move(showMessage))
 {
     if (!ShowMessage) {
         ShowMessage = [this](const QString& title, const QString& text, QMessageBox::Icon icon) {
@@ -57,8 +72,6 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("VK35 调试软件 ") + QString::fromUtf8(Maker::WebAddress).toUpper());
     setWindowIcon(WindowIcon());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -99,8 +112,6 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     new CommandButtons(*this, ShowMessage);  // a child of the window, which owns it
     m_replies = std::make_unique<ReplyApplier>(*this);
-
-    Load();
 }
 
 frmMain::~frmMain()
@@ -111,6 +122,12 @@ frmMain::~frmMain()
 
 void frmMain::Load()
 {
+    if (Loaded)
+        return;
+    Loaded = true;
+    // The style sheet's fonts, now rather than at the first show: what the load and a caller
+    // read of the controls is what will be shown.
+    ensurePolished();
     AllowMonitor = true;
     oAC = NewDetector();
     ui->StopBit->setCurrentIndex(0);
@@ -127,14 +144,13 @@ void frmMain::Load()
                     QStringLiteral("设置文件 %1 中以下端口设置无法使用，这些COM号不会打开：\n%2")
                         .arg(AppSettings::FilePath(), refused.join(QLatin1Char('\n'))),
                     QMessageBox::Warning);
-    std::vector<int> ports;
-    const int count = oComm->GetComPortList(ports);
+    ListPorts();
     AppSettings settings;
     settings.beginGroup(QStringLiteral("Config"));
-    if (count <= 0) {
+    if (ListedPorts->empty()) {
         ShowMessage(QStringLiteral("警告"), QStringLiteral("未发现串口!"), QMessageBox::Information);
     } else {
-        FillPortList(ports, count);
+        FillPortList();
         const int stored = StoredPosition(settings, QStringLiteral("ComPort"));
         ui->ComboPort->setCurrentIndex(stored >= 0 && stored < ui->ComboPort->count() ? stored : -1);
     }
@@ -142,12 +158,24 @@ void frmMain::Load()
     ui->Combt->setCurrentIndex(rate >= 0 && rate < ui->Combt->count() ? rate : 0);
 }
 
-void frmMain::FillPortList(const std::vector<int>& ports, int count)
+void frmMain::ListPorts()
+{
+    if (ListedPorts)
+        return;
+    std::vector<int> ports;
+    const int count = oComm->GetComPortList(ports);
+    ListedPorts.emplace();
+    // Each device named now, beside its open: later the numbers may name other devices.
+    for (int i = 0; i < count; ++i)
+        ListedPorts->push_back({ports[i], QString::fromStdString(m_library.DeviceName(ports[i]))});
+}
+
+void frmMain::FillPortList()
 {
     ui->ComboPort->clear();
-    for (int i = 0; i < count; ++i) {
-        ui->ComboPort->addItem(QStringLiteral("COM%1").arg(ports[i]));
-        ui->ComboPort->setItemData(i, QString::fromStdString(m_library.DeviceName(ports[i])), Qt::ToolTipRole);
+    for (const ListedPort& port : *ListedPorts) {
+        ui->ComboPort->addItem(QStringLiteral("COM%1").arg(port.number));
+        ui->ComboPort->setItemData(ui->ComboPort->count() - 1, port.device, Qt::ToolTipRole);
     }
 }
 

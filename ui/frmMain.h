@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QTimer;
 class ReplyApplier;
@@ -34,6 +36,16 @@ public:
                      QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // The window with its controls, not yet styled nor loaded: the start-up builds it while
+    // the splash shows and loads it when it is due, so that its warnings come at their time.
+    static std::unique_ptr<frmMain> Unloaded(PortLibrary& library, MessageBoxFn showMessage = {});
+    // Opens every COM number to see which open and names the device behind each, once: the
+    // load fills the port list from this listing, and makes it unless it was made before.
+    void ListPorts();
+    // The window's load, once: the style sheet applied, the settings' warnings, the port
+    // list, the saved port and rate.
+    void Load();
+
     // Sent and received frames are written to the monitor while this is true.
     bool AllowMonitor = false;
     // The kind of reply expected; -1 while an auto-detection owns the line.
@@ -51,7 +63,9 @@ public:
     void SetButtonState();
 
 private:
-    void Load();
+    struct LoadLater {};
+    frmMain(LoadLater, PortLibrary& library, MessageBoxFn showMessage, TickSource tickCount, QWidget* parent);
+
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
     void Command23_Click();
@@ -69,7 +83,7 @@ private:
     void oAC_AllOK();
 
     void EnableLineSettings(bool enabled);
-    void FillPortList(const std::vector<int>& ports, int count);
+    void FillPortList();
     int ChosenPortNumber() const;
 
     std::unique_ptr<Ui::frmMain> ui;
@@ -83,6 +97,12 @@ private:
     std::unique_ptr<ReplyApplier> m_replies;
     // The last frame sent: an adapter that hears its own transmission puts it before the reply.
     Module1::Bytes LastRequest;
+    struct ListedPort {
+        int number;
+        QString device;
+    };
+    std::optional<std::vector<ListedPort>> ListedPorts;
+    bool Loaded = false;
     bool HandlingReply = false;
     bool ReplyWaiting = false;
 };

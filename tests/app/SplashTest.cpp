@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -194,9 +195,11 @@ private slots:
     void theMainWindowComesAtTheFifteenthTickAndTheSplashGoesAtTheTwentieth()
     {
         auto splash = HandTickedSplash();
+        QSignalSpy idleTicks(splash.get(), &frmSplash::Ticked);
         QVERIFY(Timer1(*splash)->isActive());
         Tick(*splash, 14);
         QCOMPARE(mainWindowsShown, 0);
+        QCOMPARE(idleTicks.size(), 14);
         QVERIFY(Module1::SplashActive);
 
         Tick(*splash, 1);
@@ -211,6 +214,7 @@ private slots:
         QVERIFY(!splash->isVisible());
         QVERIFY(!Timer1(*splash)->isActive());
         QCOMPARE(mainWindowsShown, 1);
+        QCOMPARE(idleTicks.size(), 14);
         QCOMPARE(VisibleWindows(), QWidgetList{mainWindow.get()});
     }
 

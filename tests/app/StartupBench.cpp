@@ -13,6 +13,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -70,15 +71,25 @@ int main(int argc, char* argv[])
     QtPortLibrary library{PortMap::Resolver()};
     FirstPaints painted;
     app.installEventFilter(&painted);
-    Module1::Main([&library] {
-        Mark("window_asked");
-        Module1::ShowMainWindow(library, [](const QString&, const QString&, QMessageBox::Icon) {});
-        Mark("window_shown");
-    });
+    Module1::MainWindowAhead mainWindow(library, [](const QString&, const QString&, QMessageBox::Icon) {});
+    Module1::Main(
+        [&mainWindow] {
+            Mark("window_asked");
+            mainWindow.Show();
+            Mark("window_shown");
+        },
+        [&mainWindow] {
+            Mark("window_build");
+            const long long start = NowNs();
+            if (mainWindow.BuildStep()) {
+                moments["window_built"] = static_cast<double>(NowNs() - T0) / 1e6;
+                moments["longest_step"] = std::max(moments["longest_step"], static_cast<double>(NowNs() - start) / 1e6);
+            }
+        });
     Mark("splash_shown");
     QApplication::exec();
-    for (const char* name : {"main", "application", "splash_shown", "splash_painted", "window_asked", "window_shown",
-                             "window_painted"})
+    for (const char* name : {"main", "application", "splash_shown", "splash_painted", "window_build", "window_built",
+                             "longest_step", "window_asked", "window_shown", "window_painted"})
         std::printf("%s %.1f\n", name, moments.count(name) ? moments[name] : -1.0);
     return 0;
 }
