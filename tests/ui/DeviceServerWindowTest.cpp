@@ -78,6 +78,23 @@ private slots:
         QCOMPARE(sim.Stop(SIGTERM), 0);
     }
 
+    // The server's serial side keeps its rate, so the search tries a server's port once,
+    // at the factory rate, where a serial port gets every rate.
+    void theSearchTriesADeviceServerAtOneRate()
+    {
+        SimProcess sim({"--tcp", "0", "--address", "1", "--quiet"});
+        AppSettings().setValue("Ports/COM1", QString::fromStdString(sim.DevicePath()));
+        WindowHarness h;
+        h.Create();
+        h.Button("Command1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(h.Monitor().contains(QStringLiteral("检测完成!")), 30000);
+        QCOMPARE(h.Monitor().count(QStringLiteral("开始检测: COM-1,")), 1);
+        QVERIFY(h.Monitor().contains(QStringLiteral("完成检测: COM-1, 波特率 = 9600, 通讯正常")));
+        QCOMPARE(h.List("Combt")->currentText(), QString("9600"));
+        h.window.reset();
+        QCOMPARE(sim.Stop(SIGTERM), 0);
+    }
+
     // Listing the ports reaches no server: a server that is not there is still listed, and
     // only opening it says why it cannot be used.
     void listingConnectsToNothingAndOpeningSaysWhy()
