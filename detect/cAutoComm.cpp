@@ -3,12 +3,16 @@
 #include "codec/AdapterEcho.h"
 #include "detect/TryWait.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int FirstStepMs = 300;
 constexpr int ReplySettleMs = 300;
 constexpr int NextStepMs = 10;
 constexpr int LastBaudIndex = static_cast<int>(cAutoComm::BaudList.size()) - 1;
+constexpr int FactoryBaudIndex = static_cast<int>(
+    std::find(cAutoComm::BaudList.begin(), cAutoComm::BaudList.end(), 9600) - cAutoComm::BaudList.begin());
 // OpenComm's status for a port that cannot be opened at all; any other failure (a rate the
 // line-rate table lacks, settings the driver refuses) belongs to the rate alone.
 constexpr int PortCannotOpen = 1;
@@ -112,7 +116,7 @@ void cAutoComm::oTimer_Timer()
 
 void cAutoComm::TakeNextStep()
 {
-    if (m_ComPort == 0 || BaudIndex == LastBaudIndex) {
+    if (m_ComPort == 0 || BaudIndex == LastBaudIndex || oComm->ReachesDeviceServer(m_ComPort)) {
         BaudIndex = -1;
         ++m_ComPort;
         if (m_ComPort > LastPort) {
@@ -121,6 +125,10 @@ void cAutoComm::TakeNextStep()
         }
     }
     ++BaudIndex;
+    // A device server's serial side keeps its own rate whatever is set here: one try, at the
+    // module's factory rate, says all there is to say.
+    if (oComm->ReachesDeviceServer(m_ComPort))
+        BaudIndex = FactoryBaudIndex;
     emit StartDetect(m_ComPort, Baudrate());
 
     oComm->CloseComm();

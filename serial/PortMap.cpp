@@ -2,6 +2,8 @@
 
 #include "serial/AppSettings.h"
 
+#include "rtuline/Endpoint.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +60,15 @@ PortLines ReadPortLines()
         const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
         if (port < FirstPort || port > LastPort)
             continue;
-        const QString device = settings.value(name).toString().trimmed();
+        QString device = settings.value(name).toString().trimmed();
+        if (RtuLine::LooksLikeUrl(device.toStdString())) {
+            const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device.toStdString());
+            if (server.endpoint)
+                lines.devices.insert(port, QString::fromStdString(server.endpoint->Url()));
+            else
+                lines.refused.insert(port, QStringLiteral("%1=%2 %3").arg(name, device, QString::fromStdString(server.error)));
+            continue;
+        }
         if (!device.isEmpty())
             lines.devices.insert(port, device);
 #ifndef Q_OS_WIN

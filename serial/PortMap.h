@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Which device each COM number names. On Windows COMn is the device COMn. Elsewhere the
-// settings group "Ports" (key "COMn", value a device path) wins; the numbers it leaves free
+// settings group "Ports" (key "COMn", value a device path, or a device server's URL:
+// rtuovertcp://HOST:PORT or tcp://HOST[:PORT]) wins; the numbers it leaves free
 // go, from COM1 upward, to the serial ports the system lists: USB adapters first
 // (ttyUSB*, then ttyACM*, by index), then the rest by name.
 namespace PortMap {
@@ -18,7 +19,7 @@ inline constexpr int LastPort = 100;
 QMap<int, QString> ConfiguredPorts();
 
 // The "Ports" lines that name no device the tool can use (empty, blank, a path to nothing, or
-// to something that is not a device), each as a sentence naming the line and why. Such a
+// to something that is not a device, a URL that cannot be read), each as a sentence naming the line and why. Such a
 // number is never handed to one of the system's ports.
 QMap<int, QString> RefusedPorts();
 

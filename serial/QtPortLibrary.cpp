@@ -3,6 +3,8 @@
 #include "serial/Global.h"
 #include "serial/OpenFailure.h"
 
+#include "rtuline/Endpoint.h"
+
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -67,6 +69,8 @@ int QtPortLibrary::sio_open(int port)
     const QString device = m_deviceFor(port);
     if (device.isEmpty())
         return Fail(port, SIO_OPENFAIL, QStringLiteral("COM%1 没有对应的设备").arg(port));
+    if (RtuLine::LooksLikeUrl(device.toStdString()))
+        return OpenServer(port, device);
 
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(device);
@@ -83,12 +87,27 @@ int QtPortLibrary::sio_open(int port)
     return SIO_OK;
 }
 
+int QtPortLibrary::OpenServer(int port, const QString& url)
+{
+    const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(url.toStdString());
+    if (!server.endpoint)
+        return Fail(port, SIO_OPENFAIL, QStringLiteral("%1 %2").arg(url, QString::fromStdString(server.error)));
+    // Connecting waits for the line settings: listing the ports opens each number and
+    // reaches no server that way.
+    OpenPort& open = m_ports[port];
+    open.server = std::make_unique<DeviceServerLink>(*server.endpoint);
+    QObject::connect(&open.server->Socket(), &QTcpSocket::readyRead, &open.server->Socket(),
+                     [&open] { TakeArrivals(open); });
+    return SIO_OK;
+}
+
 int QtPortLibrary::sio_close(int port)
 {
     const auto it = m_ports.find(port);
     if (it == m_ports.end())
         return SIO_BADPORT;
-    it->second.serial->close();
+    if (it->second.serial)
+        it->second.serial->close();
     m_ports.erase(it);
     return SIO_OK;
 }
@@ -113,6 +132,12 @@ int QtPortLibrary::sio_ioctl(int port, int baudCode, int mode)
     }
     const auto stopBits = (mode & STOP_2) ? QSerialPort::TwoStop : QSerialPort::OneStop;
 
+    if (open->server) {
+        open->server->baud = baud;
+        if (const QString why = open->server->Connect(ConnectTimeoutMs); !why.isEmpty())
+            return Fail(port, SIO_OPENFAIL, why);
+        return SIO_OK;
+    }
     QSerialPort& serial = *open->serial;
     if (!serial.setBaudRate(baud) || !serial.setDataBits(dataBits[mode & 0x03]) || !serial.setStopBits(stopBits))
         return Fail(port, SIO_BADPARM, OpenFailure::LineSettingsRefused(m_deviceFor(port)));
@@ -136,6 +161,8 @@ int QtPortLibrary::sio_flowctrl(int port, int mode)
         flow = QSerialPort::HardwareControl;
     else if (mode & FLOW_SOFTWARE)
         flow = QSerialPort::SoftwareControl;
+    if (open->server)
+        return SIO_OK;  // the server's serial side has its own
     if (!open->serial->setFlowControl(flow))
         return Fail(port, SIO_FAIL, OpenFailure::LineSettingsRefused(m_deviceFor(port)));
     return SIO_OK;
@@ -146,6 +173,8 @@ int QtPortLibrary::SetModemLine(int port, bool (QSerialPort::*set)(bool), int le
     OpenPort* open = Find(port);
     if (!open)
         return SIO_BADPORT;
+    if (open->server)
+        return SIO_OK;  // no modem lines over a network
     QSerialPort& serial = *open->serial;
     if ((serial.*set)(level != 0))
         return SIO_OK;
@@ -170,7 +199,9 @@ int QtPortLibrary::sio_RTS(int port, int level)
 long QtPortLibrary::sio_getbaud(int port)
 {
     OpenPort* open = Find(port);
-    return open ? open->serial->baudRate() : SIO_BADPORT;
+    if (!open)
+        return SIO_BADPORT;
+    return open->server ? open->server->baud : open->serial->baudRate();
 }
 
 int QtPortLibrary::sio_GetWriteTimeouts(int port, unsigned long& totalTimeoutMs)
@@ -198,6 +229,14 @@ int QtPortLibrary::sio_write(int port, const char* buf, int len)
         return SIO_BADPORT;
     if (open->lost)
         return SIO_PORTLOST;
+    if (open->server) {
+        if (!open->server->IsConnected())
+            return Fail(port, SIO_PORTLOST, QStringLiteral("设备服务器已断开连接"));
+        const int timeoutMs = open->writeTimeoutMs == 0 ? -1 : static_cast<int>(open->writeTimeoutMs);
+        if (const QString why = open->server->Write(buf, len, timeoutMs); !why.isEmpty())
+            return Fail(port, SIO_FAIL, why);
+        return len;
+    }
     QSerialPort& serial = *open->serial;
     if (serial.write(buf, len) != len)
         return Fail(port, SIO_FAIL, serial.errorString());
@@ -219,6 +258,10 @@ int QtPortLibrary::sio_write(int port, const char* buf, int len)
 
 void QtPortLibrary::TakeArrivals(OpenPort& open)
 {
+    if (open.server) {
+        open.server->TakeArrivals(open.received);
+        return;
+    }
     char chunk[1024];
     qint64 n = 0;
     // Reading Qt's buffer empty also lets it read the descriptor again once it was full.
@@ -231,11 +274,14 @@ std::size_t QtPortLibrary::BufferedBytes(int port)
     OpenPort* open = Find(port);
     if (!open)
         return 0;
-    return open->received.Size() + static_cast<std::size_t>(open->serial->bytesAvailable());
+    return open->received.Size() + (open->server ? open->server->BufferedBytes()
+                                                 : static_cast<std::size_t>(open->serial->bytesAvailable()));
 }
 
 bool QtPortLibrary::HasGoneAway(OpenPort& open) const
 {
+    if (open.server)
+        return open.server->HasGoneAway();
     if (open.serial->error() == QSerialPort::ResourceError)
         return true;
 #ifdef Q_OS_UNIX
@@ -259,6 +305,8 @@ int QtPortLibrary::sio_read(int port, char* buf, int len)
     // flood is reported on this poll, not once its backlog has been read.
     if (HasGoneAway(*open)) {
         open->lost = true;
+        if (open->server)
+            return Fail(port, SIO_PORTLOST, QStringLiteral("设备服务器已断开连接"));
         // Closing stops Qt's read notifier, which a hung-up device keeps firing.
         open->serial->close();
         return Fail(port, SIO_PORTLOST, QStringLiteral("设备已断开"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serial/DeviceServerLink.h"
 #include "serial/PortLibrary.h"
 #include "serial/ReceiveQueue.h"
 
@@ -11,8 +12,9 @@
 
 class QString;
 
-// The serial library over QSerialPort. Port numbers reach devices through a resolver
-// (the port map in the tool, a fixed table in tests).
+// The serial library over QSerialPort, and over a TCP link for a port that names a device
+// server. Port numbers reach devices through a resolver (the port map in the tool, a fixed
+// table in tests).
 class QtPortLibrary : public PortLibrary {
 public:
     using DeviceResolver = std::function<QString(int port)>;
@@ -42,9 +44,15 @@ private:
         ReceiveQueue received;
         unsigned long writeTimeoutMs = 0;  // 0: no limit
         bool lost = false;
-        std::unique_ptr<QSerialPort> serial;  // last: goes first, with the handler that fills `received`
+        // One of the two; last: goes first, with the handler that fills `received`.
+        std::unique_ptr<QSerialPort> serial;
+        std::unique_ptr<DeviceServerLink> server;
     };
 
+    // A device server waits this long to accept the link.
+    static constexpr int ConnectTimeoutMs = 3000;
+
+    int OpenServer(int port, const QString& url);
     OpenPort* Find(int port);
     static void TakeArrivals(OpenPort& open);
     bool HasGoneAway(OpenPort& open) const;

@@ -2,6 +2,8 @@
 
 #include "serial/Global.h"
 
+#include "rtuline/Endpoint.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -134,6 +136,11 @@ Module1::Bytes cComm::GetData()
 std::string cComm::LastPortError() const
 {
     return m_library.LastErrorText(Port);
+}
+
+bool cComm::ReachesDeviceServer(int port) const
+{
+    return RtuLine::LooksLikeUrl(m_library.DeviceName(port));
 }
 
 void cComm::PollTick()

@@ -48,6 +48,9 @@ public:
     // Why the last open of the current port failed, as the serial library tells it.
     std::string LastPortError() const;
 
+    // The port number names a device server, whose serial side keeps its own rate.
+    bool ReachesDeviceServer(int port) const;
+
     // One tick of the poll timer.
     void PollTick();
 

@@ -1,0 +1,99 @@
+#include "rtuline/Endpoint.h"
+
+#include <charconv>
+
+namespace RtuLine {
+
+namespace {
+
+constexpr std::string_view Separator = "://";
+
+struct Scheme {
+    std::string_view name;
+    Transport transport;
+};
+
+constexpr Scheme Schemes[] = {
+    {"rtuovertcp", Transport::RtuOverTcp},
+    {"tcp", Transport::ModbusTcp},
+};
+
+ParsedEndpoint Refused(std::string error)
+{
+    return {std::nullopt, std::move(error)};
+}
+
+}  // namespace
+
+std::string Endpoint::Url() const
+{
+    std::string url = transport == Transport::RtuOverTcp ? "rtuovertcp://" : "tcp://";
+    url += host.find(':') == std::string::npos ? host : "[" + host + "]";
+    return url + ":" + std::to_string(port);
+}
+
+bool LooksLikeUrl(std::string_view text)
+{
+    return text.find(Separator) != std::string_view::npos;
+}
+
+ParsedEndpoint ParseEndpoint(std::string_view text)
+{
+    const std::size_t separator = text.find(Separator);
+    if (separator == std::string_view::npos)
+        return Refused("is not a URL (rtuovertcp://HOST:PORT or tcp://HOST[:PORT])");
+    const std::string_view schemeName = text.substr(0, separator);
+    const Scheme* scheme = nullptr;
+    for (const Scheme& known : Schemes)
+        if (known.name == schemeName)
+            scheme = &known;
+    if (!scheme)
+        return Refused("has the unknown scheme \"" + std::string(schemeName) +
+                       "\": a device server is reached by rtuovertcp:// or tcp://");
+
+    std::string_view rest = text.substr(separator + Separator.size());
+    if (!rest.empty() && rest.back() == '/')
+        rest.remove_suffix(1);
+    Endpoint endpoint;
+    endpoint.transport = scheme->transport;
+    std::string_view portText;
+    bool hasPort = false;
+    if (!rest.empty() && rest.front() == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos)
+            return Refused("has an IPv6 address without its closing bracket");
+        endpoint.host = std::string(rest.substr(1, close - 1));
+        const std::string_view after = rest.substr(close + 1);
+        if (!after.empty() && after.front() != ':')
+            return Refused("has \"" + std::string(after) + "\" after the IPv6 address where a port belongs");
+        hasPort = !after.empty();
+        portText = hasPort ? after.substr(1) : std::string_view{};
+    } else {
+        const std::size_t colon = rest.find(':');
+        if (colon != std::string_view::npos && rest.find(':', colon + 1) != std::string_view::npos)
+            return Refused("has an IPv6 address that is not in brackets: write it as [ADDRESS]:PORT");
+        endpoint.host = std::string(rest.substr(0, colon));
+        hasPort = colon != std::string_view::npos;
+        portText = hasPort ? rest.substr(colon + 1) : std::string_view{};
+    }
+    if (endpoint.host.empty())
+        return Refused("names no host");
+    if (endpoint.host.find_first_of("/?#@ ") != std::string::npos)
+        return Refused("has a host \"" + endpoint.host + "\" that is not a name or an address");
+
+    if (!hasPort) {
+        if (endpoint.transport == Transport::RtuOverTcp)
+            return Refused("names no port: an RTU-over-TCP server has no standard one, write rtuovertcp://HOST:PORT");
+        endpoint.port = ModbusTcpPort;
+        return {endpoint, {}};
+    }
+    unsigned port = 0;
+    const auto [end, problem] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (portText.empty() || problem != std::errc{} || end != portText.data() + portText.size() || port < 1 ||
+        port > 65535)
+        return Refused("has the port \"" + std::string(portText) + "\": a port is a number from 1 to 65535");
+    endpoint.port = static_cast<std::uint16_t>(port);
+    return {endpoint, {}};
+}
+
+}  // namespace RtuLine

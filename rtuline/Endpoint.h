@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A module reached through an Ethernet device server instead of a serial device: a URL
+// stands wherever a device path does.
+namespace RtuLine {
+
+enum class Transport {
+    RtuOverTcp,  // a transparent server: RTU frames, CRC included, carried in the stream
+    ModbusTcp,   // a gateway: an MBAP header, the unit id standing for the RTU station
+};
+
+inline constexpr std::uint16_t ModbusTcpPort = 502;
+
+struct Endpoint {
+    Transport transport = Transport::RtuOverTcp;
+    std::string host;  // an IPv6 address without its brackets
+    std::uint16_t port = 0;
+
+    // The URL written the one way, so that two spellings of one server share a lock.
+    std::string Url() const;
+};
+
+struct ParsedEndpoint {
+    std::optional<Endpoint> endpoint;
+    std::string error;  // why there is none, to follow the text that was given
+};
+
+// True for text that means to be a URL, so that it is read as one rather than as a path.
+bool LooksLikeUrl(std::string_view text);
+
+// "rtuovertcp://HOST:PORT" (the port is required: there is no standard one) or
+// "tcp://HOST[:PORT]" (502 by default); an IPv6 host in brackets, "[::1]:5020".
+ParsedEndpoint ParseEndpoint(std::string_view text);
+
+}  // namespace RtuLine
