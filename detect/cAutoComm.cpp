@@ -12,7 +12,8 @@ constexpr int ReplySettleMs = 300;
 constexpr int NextStepMs = 10;
 constexpr int LastBaudIndex = static_cast<int>(cAutoComm::BaudList.size()) - 1;
 constexpr int FactoryBaudIndex = static_cast<int>(
-    std::find(cAutoComm::BaudList.begin(), cAutoComm::BaudList.end(), 9600) - cAutoComm::BaudList.begin());
+    std::find(cAutoComm::BaudList.begin(), cAutoComm::BaudList.end(), static_cast<int>(ModuleLine::FactoryLine.baud)) -
+    cAutoComm::BaudList.begin());
 // OpenComm's status for a port that cannot be opened at all; any other failure (a rate the
 // line-rate table lacks, settings the driver refuses) belongs to the rate alone.
 constexpr int PortCannotOpen = 1;

@@ -35,7 +35,7 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
             << "; without it no COM number can be trusted to name the right device\n";
         return ExitCode::Usage;
     }
-    if (ToldOfRefusedPorts(operandPorts, err))
+    if (ToldOfRefusedPorts(operandPorts, err) || ToldOfDeviceServers(operandPorts, err))
         return ExitCode::Usage;
 
     const auto margin = run.timeoutMargin;

@@ -5,6 +5,8 @@
 #include "serial/AppSettings.h"
 #include "serial/PortMap.h"
 
+#include "rtuline/Endpoint.h"
+
 namespace Vk35Ctl {
 
 std::optional<std::string> PortDevice(const std::string& portText, Context& context)
@@ -27,6 +29,20 @@ bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
             continue;
         err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString() << ": "
             << refused.value(port).toStdString() << "; COM" << port << " stays unused until the line is mended\n";
+        told = true;
+    }
+    return told;
+}
+
+bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err)
+{
+    bool told = false;
+    for (const int port : ports) {
+        const QString device = PortMap::Device(port);
+        if (!RtuLine::LooksLikeUrl(device.toStdString()))
+            continue;
+        err << "vk35ctl: COM" << port << " is mapped to the device server " << device.toStdString()
+            << ", which the window reaches; vk35ctl speaks to modules on serial lines only\n";
         told = true;
     }
     return told;

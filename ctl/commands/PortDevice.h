@@ -22,6 +22,10 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
 // a number names no device at all, never another one. True when it told of one.
 bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err);
 
+// Says, for each of `ports` mapped to a device server's URL, that vk35ctl does not reach it
+// (the window does); true when it said anything.
+bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err);
+
 // Holds the lock the window and every vk35ctl take on a port, for as long as it lives; nothing,
 // with the reason on the error stream, when another program holds the port.
 std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context);

@@ -7,6 +7,7 @@
 #include "ctl/line/PortLock.h"
 #include "ctl/module/PortSearch.h"
 #include "protocol/ModuleLine.h"
+#include "rtuline/Endpoint.h"
 #include "serial/PortMap.h"
 
 #include <QJsonArray>
@@ -63,13 +64,16 @@ int RunScan(const Invocation& run, Context& context)
     plan.line = run.line;
     // A refused line's number is not searched, and the settings still want mending.
     const bool refused = ToldOfRefusedPorts(plan.ports, context.err);
+    ToldOfDeviceServers(plan.ports, context.err);
 
     // A port another program holds is left to it: a search there would garble its exchanges.
     QMap<int, QString> devices = PortMap::Devices();
     std::vector<std::unique_ptr<PortLock>> locks;
     for (const int port : plan.ports) {
-        if (!devices.contains(port))
+        if (!devices.contains(port) || RtuLine::LooksLikeUrl(devices.value(port).toStdString())) {
+            devices.remove(port);
             continue;
+        }
         locks.push_back(std::make_unique<PortLock>(devices.value(port).toStdString()));
         if (const std::string why = locks.back()->Take(); !why.empty()) {
             context.err << "vk35ctl: COM" << port << " (" << devices.value(port).toStdString() << ") " << why

@@ -591,6 +591,29 @@ private slots:
         }
     }
 
+    // A device server's URL is a mapping like a device path: listed, never opened as a file,
+    // and a malformed one refused by its line.
+    void aPortMappedToADeviceServerIsListedAndNamedNotOpenedAsAFile()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath("vk35tool")));
+        QFile conf(home.filePath("vk35tool/vk35tool.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[Ports]\nCOM1=rtuovertcp://127.0.0.1:1\nCOM2=udp://127.0.0.1:502\n");
+        conf.close();
+        const auto env = EnvironmentWithConfigHome(home.path());
+
+        const Finished ports = RunCtl({"ports"}, env);
+        QVERIFY2(ports.out.contains("COM1\trtuovertcp://127.0.0.1:1"), qPrintable(ports.out));
+        const Finished read = RunCtl({"read", "COM1"}, env);
+        QCOMPARE(read.exitCode, 2);
+        QVERIFY2(read.err.contains("COM1 is mapped to the device server rtuovertcp://127.0.0.1:1"), qPrintable(read.err));
+        QVERIFY2(!read.err.contains("No such file"), qPrintable(read.err));
+        const Finished malformed = RunCtl({"read", "COM2"}, env);
+        QCOMPARE(malformed.exitCode, 2);
+        QVERIFY2(malformed.err.contains("COM2=udp://127.0.0.1:502 has the unknown scheme"), qPrintable(malformed.err));
+    }
+
     void watchWritesAFailedReadingAsARowAndGoesOn()
     {
         SimModule module({"--baud", "115200"});
