@@ -1,45 +1,14 @@
 #include "ctl/line/PortLock.h"
 
-#include <QFileInfo>
-#include <QStringList>
+#include "rtuline/LockPath.h"
 
 namespace Vk35Ctl {
 
-namespace {
-
-// QSerialPort's own list, in its order: both programs must arrive at the same file.
-const QStringList& LockFolders()
-{
-    static const QStringList folders{
-        QStringLiteral("/var/lock"),  QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
-        QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
-        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
-    };
-    return folders;
-}
-
-QString LockFilePath(const QString& device)
-{
-    QString name = device;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name.remove(0, 5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const QString& folder : LockFolders()) {
-        const QString path = folder + QStringLiteral("/LCK..") + name;
-        const QFileInfo info(folder);
-        if (info.isReadable() && (QFileInfo::exists(path) || info.isWritable()))
-            return path;
-    }
-    return {};
-}
-
-}  // namespace
-
 PortLock::PortLock(const std::string& device)
 {
-    const QString path = LockFilePath(QString::fromStdString(device));
-    if (!path.isEmpty())
-        m_lock = std::make_unique<QLockFile>(path);
+    const std::string path = RtuLine::LockFilePath(device);
+    if (!path.empty())
+        m_lock = std::make_unique<QLockFile>(QString::fromStdString(path));
 }
 
 std::string PortLock::Take()

@@ -2,6 +2,7 @@
 // splash asks for it, then loaded and shown as a window built at that moment would be.
 #include "app/Main.h"
 #include "app/frmSplash.h"
+#include "tests/app/TopWindows.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/WindowHarness.h"
 
@@ -14,17 +15,6 @@
 #include <memory>
 
 namespace {
-
-const QPoint OnThePicture(400, 300);
-
-QWidgetList VisibleWindows()
-{
-    QWidgetList visible;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            visible << window;
-    return visible;
-}
 
 QComboBox* PortList(QWidget& window)
 {

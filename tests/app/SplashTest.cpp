@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/ProductPicture.h"
 #include "app/frmSplash.h"
+#include "tests/app/TopWindows.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/WindowHarness.h"
 
@@ -74,17 +75,6 @@ void MoveOver(QWidget* widget, QPoint pos)
     QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
-
-QWidgetList VisibleWindows()
-{
-    QWidgetList visible;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            visible << window;
-    return visible;
-}
-
-const QPoint OnThePicture(400, 300);
 
 // The edges of the lettering come out a shade different from one drawing to the next (up to
 // 16 levels); the picture moved by a single pixel differs by far more.
