@@ -60,9 +60,14 @@ QString DeviceServerLink::Write(const char* bytes, int count, int timeoutMs)
     }
     if (m_socket.write(out) != out.size())
         return m_socket.errorString();
-    while (m_socket.bytesToWrite() > 0)
-        if (!m_socket.waitForBytesWritten(timeoutMs))
+    while (m_socket.bytesToWrite() > 0) {
+        if (!m_socket.waitForBytesWritten(timeoutMs)) {
+            // What is left would reach the server after a later frame, and a frame cut short
+            // leaves the stream with no place to start again: the link goes with it.
+            m_socket.abort();
             return QStringLiteral("写超时");
+        }
+    }
     return {};
 }
 
@@ -89,9 +94,4 @@ void DeviceServerLink::TakeArrivals(ReceiveQueue& received)
 std::size_t DeviceServerLink::BufferedBytes() const
 {
     return static_cast<std::size_t>(m_socket.bytesAvailable());
-}
-
-bool DeviceServerLink::HasGoneAway() const
-{
-    return m_socket.state() != QAbstractSocket::ConnectedState;
 }

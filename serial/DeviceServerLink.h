@@ -22,6 +22,7 @@ public:
     // Takes the endpoint's lock and connects, once; empty when connected, else why not, for
     // the user. Nothing connects before this, so listing the ports reaches no server.
     QString Connect(int timeoutMs);
+    // False too once the server closed the link or the link broke.
     bool IsConnected() const;
 
     // Empty when the frame went out within the time, else why not.
@@ -30,9 +31,6 @@ public:
     // Moves what the server sent into `received`, as RTU bytes.
     void TakeArrivals(ReceiveQueue& received);
     std::size_t BufferedBytes() const;
-
-    // The server closed the link or the link broke.
-    bool HasGoneAway() const;
 
     QTcpSocket& Socket() { return m_socket; }
 

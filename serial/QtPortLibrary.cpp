@@ -281,7 +281,7 @@ std::size_t QtPortLibrary::BufferedBytes(int port)
 bool QtPortLibrary::HasGoneAway(OpenPort& open) const
 {
     if (open.server)
-        return open.server->HasGoneAway();
+        return !open.server->IsConnected();
     if (open.serial->error() == QSerialPort::ResourceError)
         return true;
 #ifdef Q_OS_UNIX
