@@ -36,9 +36,11 @@ bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
 
 bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err)
 {
+    // Only the settings map a number to a URL: reading them once lists no system port.
+    const QMap<int, QString> configured = PortMap::ConfiguredPorts();
     bool told = false;
     for (const int port : ports) {
-        const QString device = PortMap::Device(port);
+        const QString device = configured.value(port);
         if (!RtuLine::LooksLikeUrl(device.toStdString()))
             continue;
         err << "vk35ctl: COM" << port << " is mapped to the device server " << device.toStdString()
