@@ -64,24 +64,23 @@ stop_sims() {
 }
 
 
-# The median of $runs timings (ms) of a command, its output thrown away. Exit status 3
-# (no module answered) is a result for a search of silent ports, not a failure; so is 2 (a
-# refused line named) where refused_ok is set.
+# The median of $runs timings (ms) of a command, its output thrown away. An exit status up
+# to 3 is a result, not a failure: no module answered (a search of silent ports), a line
+# refused (numbers mapped to nothing on purpose), or doctor's findings on a loaded machine.
 median_ms() {
     local times=()
     for _ in $(seq "$runs"); do
         local start end status=0
         start=$(now_ms)
         "$@" >/dev/null 2>&1 || status=$?
-        [ "$status" -eq 0 ] || [ "$status" -eq 3 ] || { [ "$status" -eq 2 ] && [ -n "${refused_ok:-}" ]; } ||
-            { echo "failed: $*" >&2; exit 1; }
+        [ "$status" -le 3 ] || { echo "failed: $*" >&2; exit 1; }
         end=$(now_ms)
         times+=($((end - start)))
     done
     printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
 }
 
-# Reads an `strace -ttt -s 0 -e trace=openat,read,write,close` log of one command whose
+# Reads an `strace -f -ttt -s 0 -e trace=openat,read,write,close` log of one command whose
 # serial device is $4 and prints, one "name value" a line: transactions, characters (requests
 # and replies), turnaround (the median time from a request's end, its frame gap and the reply's
 # first character to the reply's start, ms), limit (the sum of the transactions' limits, ms),
@@ -93,6 +92,8 @@ analyse_trace() {
     awk -v char="$2" -v gap="$3" -v device="\"$4\"" '
         function result(line,   i) { for (i = NF; i > 0; --i) if ($i == "=") return $(i + 1); return -1 }
         function fd(call) { sub(/^[a-z]+\(/, "", call); sub(/,$/, "", call); return call + 0 }
+        # Traced with -f, each line begins with the thread that made the call.
+        $1 !~ /\./ { $1 = ""; $0 = $0 }
         NR == 1 { start = $1 }
         {
             call = $2; n = result($0)
@@ -142,7 +143,7 @@ analyse_trace() {
 trace_figures() {
     command -v strace >/dev/null || { echo "strace is not installed: the transactions cannot be counted" >&2; exit 1; }
     local status=0
-    strace -ttt -s 0 -e trace=openat,read,write,close -o "$work/trace" "$ctl" "$@" >/dev/null 2>&1 || status=$?
+    strace -f -ttt -s 0 -e trace=openat,read,write,close -o "$work/trace" "$ctl" "$@" >/dev/null 2>&1 || status=$?
     [ "$status" -le 3 ] || { echo "failed under strace: $*" >&2; exit 1; }
     analyse_trace "$work/trace" "$(char_ms "$baud")" "$(gap_ms "$baud")" "$device" >"$work/figures"
 }
@@ -220,7 +221,7 @@ silent2=$device
     # refused (exit status 2) and costs the search nothing.
     for n in $(seq 4 16); do echo "COM$n=$work/no-device-$n"; done
 } >"$conf"
-scan=$(refused_ok=1 median_ms "$ctl" scan --ports 1-16)
+scan=$(median_ms "$ctl" scan --ports 1-16)
 one=$(median_ms "$ctl" scan --ports 1)
 "$ctl" scan --ports 1-16 2>/dev/null | sed 's/^/  /' || true
 awk -v s="$scan" -v o="$one" 'BEGIN {

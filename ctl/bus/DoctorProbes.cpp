@@ -52,22 +52,11 @@ struct Asked {
     bool failed = false;
 };
 
-// Where a reply would start among the bytes heard: after an echo of the request, else at
-// the first byte; nothing while those bytes may still be the echo.
-std::optional<std::size_t> ReplyStart(const Module1::Bytes& request, const Module1::Bytes& heard)
-{
-    const std::size_t common = std::min(request.size(), heard.size());
-    if (!std::equal(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(common), request.begin()))
-        return 0;
-    if (heard.size() <= request.size())
-        return std::nullopt;
-    return request.size();
-}
-
 // Sends requests on one line and hears everything that comes back, for as long as a second
 // answer could still be heard after the last byte: the module's turnaround (the least
-// measured on this line, the reply being heard included), a frame gap and the character that
-// would show it. That frame gap is the one the next request keeps, so it goes out at once.
+// measured on this line; until a reply has measured it, a frame gap and the margin), a frame
+// gap and the character that would show it. That frame gap is the one the next request keeps,
+// so it goes out at once.
 class Prober {
 public:
     Prober(RawLine& port, std::chrono::milliseconds replyMargin) : m_port(port), m_replyMargin(replyMargin) {}
@@ -88,7 +77,6 @@ public:
         Module1::Bytes heard;
         // When each piece came: the bytes heard before it, and when.
         std::vector<std::pair<std::size_t, Clock::time_point>> arrivals;
-        std::optional<Clock::duration> turnaround = m_turnaround;
         m_port.Discard();
         const auto sending = m_port.Now();
         if (!m_port.Send(request)) {
@@ -102,13 +90,10 @@ public:
                                 RtuLine::WireTime(framing, static_cast<double>(request.size()))));
         // From the end of the request to a reply's first byte: the module hears the end after
         // a frame gap, turns round, and its first character crosses the line.
-        const auto replyBegan = [&](std::size_t replyAt) {
-            return std::find_if(arrivals.rbegin(), arrivals.rend(),
-                                [&](const auto& arrival) { return arrival.first <= replyAt; })
-                ->second;
-        };
         const auto turnaroundOf = [&](std::size_t replyAt) {
-            return std::max(replyBegan(replyAt) - requestEnd - gap - character, Clock::duration::zero());
+            const auto piece = std::find_if(arrivals.rbegin(), arrivals.rend(),
+                                            [&](const auto& arrival) { return arrival.first <= replyAt; });
+            return std::max(piece->second - requestEnd - gap - character, Clock::duration::zero());
         };
         auto deadline = sent + wire + replyWait;
         while (heard.size() < MostHeard) {
@@ -125,23 +110,13 @@ public:
                 const auto at = m_port.Now();
                 asked.lastByteAfter = at - sent;
                 arrivals.emplace_back(before, at);
-                if (const auto replyAt = ReplyStart(request, heard);
-                    replyAt && heard.size() > *replyAt && replyBegan(*replyAt) >= requestEnd)
-                    turnaround = std::min(turnaround.value_or(turnaroundOf(*replyAt)), turnaroundOf(*replyAt));
-                deadline = at + (turnaround ? *turnaround + gap + character : gap + m_replyMargin + gap);
+                deadline = at + (m_turnaround ? *m_turnaround + gap + character : gap + m_replyMargin + gap);
             }
         }
         asked.heardAnything = !heard.empty();
         asked.probe = ClassifyProbe(request, heard);
-        const std::size_t replyAt = asked.probe.echoed ? request.size() : 0;
-        const bool answer = asked.probe.shape == ProbeShape::Reply || asked.probe.shape == ProbeShape::Exception;
-        if (answer && replyBegan(replyAt) < requestEnd) {
-            // Begun before the request was on the line, it answers another master's.
-            asked.probe.shape = ProbeShape::Foreign;
-            asked.probe.foreignFrames = std::max(asked.probe.foreignFrames, 1);
-        }
         if (asked.probe.shape == ProbeShape::Reply && asked.probe.foreignFrames == 0) {
-            const auto measured = turnaroundOf(replyAt);
+            const auto measured = turnaroundOf(asked.probe.echoed ? request.size() : 0);
             m_turnaround = std::min(m_turnaround.value_or(measured), measured);
         }
         return asked;

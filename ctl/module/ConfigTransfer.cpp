@@ -105,6 +105,7 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
         report.silence = "after the restart: " + link.LastError();
         return false;
     }
+    report.readAfterRestart = *values;
     for (const ConfigField& field : ConfigFields()) {
         if (!field.communication)
             continue;
@@ -122,14 +123,18 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
 
 }  // namespace
 
-std::optional<ModuleConfig> ReadConfig(BlockReader& reader)
+std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::uint16_t, std::uint16_t>& known)
 {
-    std::vector<std::uint16_t> registers{RegisterMap::Register::RandomId};
+    std::vector<std::uint16_t> registers;
+    if (!known.count(RegisterMap::Register::RandomId))
+        registers.push_back(RegisterMap::Register::RandomId);
     for (const ConfigField& field : ConfigFields())
-        registers.push_back(field.reg);
-    const auto values = reader.Read(RegisterMap::Function::ReadHolding, registers);
+        if (!known.count(field.reg))
+            registers.push_back(field.reg);
+    auto values = reader.Read(RegisterMap::Function::ReadHolding, registers);
     if (!values)
         return std::nullopt;
+    values->insert(known.begin(), known.end());
     ModuleConfig config;
     for (const ConfigField& field : ConfigFields())
         config.values.push_back(values->at(field.reg));

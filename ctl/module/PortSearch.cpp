@@ -16,24 +16,25 @@ namespace {
 constexpr std::uint8_t AnyStation = 0;
 constexpr double ProbeChars = 8;
 constexpr int UnclearReplyTries = 4;
-// A module drops a frame longer than any request it knows and waits only for the silence.
-constexpr double LongestFrameChars = 256;
 
 using Clock = std::chrono::steady_clock;
 
-// The probes sent on one port, as a module at another rate may hear them. Such a module can
-// take each byte sent faster for a character of its own, so a run of probes lasts, for it,
-// as long as their characters at its rate; it hears a request only once that run has ended
-// and a frame gap of its own has passed. A search that goes down the rates waits for this
-// before it speaks at a slower one, or a module at 300 or 600 baud hears its probe as part of
-// the garbage before it.
+// The probes sent on one port, as a module at another rate may hear them. A module slower
+// than the probe takes a start bit in it for a character of its own and cannot start another
+// before that one has ended, so for it a burst of probes ends at most one of its characters
+// after the burst's last byte; a faster one hears the burst end with its last byte. It hears
+// a request only once the line has then been quiet for a frame gap of its own, and a probe
+// sent before that is garbage to it that the quiet starts after. A search that goes down the
+// rates waits for this before it speaks at a slower one, or a module at 300 or 600 baud hears
+// its probe as part of the garbage before it.
 class ProbesSent {
 public:
     // `at` is taken before the master's drain, which may hold the probe back for a frame gap
     // at `line`'s rate.
     void Sent(Clock::time_point at, const Line& line)
     {
-        m_sent.push_back({at, at + Duration(RtuLine::FrameGap(FramingOf(line)))});
+        const RtuLine::Framing framing = FramingOf(line);
+        m_lastBytesBy.push_back(at + Duration(RtuLine::FrameGap(framing)) + Duration(RtuLine::WireTime(framing, ProbeChars)));
     }
 
     // When a module at `line`'s rate hears a request as one again.
@@ -41,37 +42,21 @@ public:
     {
         const RtuLine::Framing framing = FramingOf(line);
         const auto gap = Duration(RtuLine::FrameGap(framing));
-        std::optional<Clock::time_point> runStart;
-        Clock::time_point runEnd{};
-        double chars = 0;
-        for (const Probe& probe : m_sent) {
-            if (runStart && probe.at >= runEnd)
-                runStart.reset();
-            if (!runStart) {
-                runStart = probe.outBy;
-                chars = 0;
-            }
-            chars += ProbeChars;
-            const Clock::time_point heard =
-                chars > LongestFrameChars ? probe.outBy : *runStart + Duration(RtuLine::WireTime(framing, chars));
-            runEnd = std::max(probe.outBy, heard) + gap;
-        }
-        return runEnd;
+        const auto character = Duration(RtuLine::WireTime(framing, 1));
+        Clock::time_point quietFrom{};
+        for (const Clock::time_point lastByteBy : m_lastBytesBy)
+            quietFrom = std::max(quietFrom, lastByteBy + character);
+        return quietFrom + gap;
     }
 
 private:
-    struct Probe {
-        Clock::time_point at;
-        Clock::time_point outBy;  // the latest it may have started on the line
-    };
-
     template <typename D>
     static Clock::duration Duration(D duration)
     {
         return std::chrono::duration_cast<Clock::duration>(duration);
     }
 
-    std::vector<Probe> m_sent;
+    std::vector<Clock::time_point> m_lastBytesBy;  // the latest each probe may have ended
 };
 
 struct PortResult {
