@@ -3,7 +3,6 @@
 #include "ctl/commands/Options.h"
 
 #include "serial/AppSettings.h"
-#include "serial/PortMap.h"
 
 #include "rtuline/Endpoint.h"
 
@@ -12,7 +11,7 @@ namespace Vk35Ctl {
 std::optional<std::string> PortDevice(const std::string& portText, Context& context)
 {
     const int port = PortNumber(portText).value_or(0);
-    const QString device = PortMap::Device(port);
+    const QString device = context.ports.Device(port);
     if (device.isEmpty()) {
         context.err << "vk35ctl: COM" << port << " names no device (vk35ctl ports lists those that do)\n";
         return std::nullopt;
@@ -20,9 +19,9 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
     return device.toStdString();
 }
 
-bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
+bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err)
 {
-    const QMap<int, QString> refused = PortMap::RefusedPorts();
+    const QMap<int, QString>& refused = table.Refused();
     bool told = false;
     for (const int port : ports) {
         if (!refused.contains(port))
@@ -34,10 +33,10 @@ bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
     return told;
 }
 
-bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err)
+bool ToldOfDeviceServers(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err)
 {
-    // Only the settings map a number to a URL: reading them once lists no system port.
-    const QMap<int, QString> configured = PortMap::ConfiguredPorts();
+    // Only the settings map a number to a URL: asking them lists no system port.
+    const QMap<int, QString>& configured = table.Configured();
     bool told = false;
     for (const int port : ports) {
         const QString device = configured.value(port);
