@@ -249,8 +249,12 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
                                                                                               : Failure::BadCrc);
 
     // A second answer can start as late as a module turns round after the first, and its
-    // frame gap is the one the next request keeps anyway.
-    const auto turnaround = m_turnaround.value_or(m_frameGap + m_replyMargin);
+    // frame gap is the one the next request keeps anyway. The module's turnaround is the
+    // one this reply has just shown, where no earlier one is known: a one-shot command
+    // does not wait out the margin a reply may take for a module that has already answered.
+    const auto measured = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::max(firstByteAt - requestEnd, Clock::duration::zero()));
+    const auto turnaround = m_turnaround.value_or(measured);
     if (!QuietUntil(m_lineQuietFrom + turnaround + m_frameGap))
         return Failed(station, Failure::SecondFrame);
 
@@ -258,9 +262,7 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
         return Failed(station, Failure::BadCrc);
     if (ModbusFrames::FitOf(request, reply) == Fit::Other)
         return Failed(station, Failure::BadReply);
-    const auto measured = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::max(firstByteAt - requestEnd, Clock::duration::zero()));
-    m_turnaround = std::min(m_turnaround.value_or(measured), measured);
+    m_turnaround = std::min(turnaround, measured);
     return {};
 }
 
