@@ -6,6 +6,8 @@
 
 #include "rtuline/Endpoint.h"
 
+#include <algorithm>
+
 namespace Vk35Ctl {
 
 std::optional<std::string> PortDevice(const std::string& portText, Context& context)
@@ -31,6 +33,19 @@ bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>&
         told = true;
     }
     return told;
+}
+
+QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports)
+{
+    const bool allInSettings = std::all_of(ports.begin(), ports.end(), [&table](int port) {
+        return table.Configured().contains(port) || table.Refused().contains(port);
+    });
+    if (!allInSettings || !table.Problem().isEmpty())
+        return table.Devices();
+    QMap<int, QString> devices = table.Configured();
+    for (const int refused : table.Refused().keys())
+        devices.remove(refused);
+    return devices;
 }
 
 bool ToldOfDeviceServers(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err)

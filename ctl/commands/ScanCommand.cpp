@@ -67,7 +67,7 @@ int RunScan(const Invocation& run, Context& context)
     ToldOfDeviceServers(context.ports, plan.ports, context.err);
 
     // A port another program holds is left to it: a search there would garble its exchanges.
-    QMap<int, QString> devices = context.ports.Devices();
+    QMap<int, QString> devices = DevicesOf(context.ports, plan.ports);
     std::vector<std::unique_ptr<PortLock>> locks;
     for (const int port : plan.ports) {
         if (!devices.contains(port) || RtuLine::LooksLikeUrl(devices.value(port).toStdString())) {
