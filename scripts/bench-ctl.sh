@@ -159,6 +159,78 @@ against_limit() {
                what, n, c, t, l, m, m / l }'
 }
 
+# The median of a list of numbers, one a line.
+median_of() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# CPU time (ms, user and system) of one run of a command, as the mean of $1 runs; no output.
+cpu_ms() {
+    local n=$1
+    shift
+    ( for ((i = 0; i < n; ++i)); do "$@" >/dev/null 2>&1 || true; done; times ) | tail -n 1 |
+        awk -v n="$n" '{ total = 0
+            for (f = 1; f <= 2; ++f) { split($f, t, /[ms]/); total += t[1] * 60000 + t[2] * 1000 }
+            printf "%.2f", total / n }'
+}
+
+# Wall time (ms) of one run of a command.
+wall_ms() {
+    local start=$EPOCHREALTIME status=0
+    "$@" >/dev/null 2>&1 || status=$?
+    awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.2f", (e - s) * 1000 }'
+    return "$status"
+}
+
+# Start-up: the CPU a program spends to print its help, against mbpoll's, in interleaved
+# rounds; and what Qt Core alone costs, for a program that only makes a QCoreApplication.
+bench_startup() {
+    local rounds=7 per=20 ours=() theirs=()
+    for _ in $(seq "$rounds"); do
+        ours+=("$(cpu_ms "$per" "$ctl" --help)")
+        theirs+=("$(cpu_ms "$per" mbpoll -h)")
+    done
+    local o t
+    o=$(printf '%s\n' "${ours[@]}" | median_of)
+    t=$(printf '%s\n' "${theirs[@]}" | median_of)
+    echo "vk35ctl --help: $o ms CPU; mbpoll -h: $t ms; ratio $(awk -v o="$o" -v t="$t" 'BEGIN { printf "%.1f", o / t }') (median of $rounds interleaved rounds of $per runs)"
+    echo "  shared libraries vk35ctl loads: $(ldd "$ctl" | grep -c '=>'); mbpoll: $(ldd "$(command -v mbpoll)" | grep -c '=>')"
+    if c++ -O2 -fPIC -x c++ - -o "$work/bare-qt" $(pkg-config --cflags --libs Qt6Core) 2>/dev/null <<'EOF'
+#include <QCoreApplication>
+int main(int argc, char* argv[]) { QCoreApplication app(argc, argv); return 0; }
+EOF
+    then
+        local bare
+        bare=$(cpu_ms $((rounds * per)) "$work/bare-qt")
+        echo "  a bare QCoreApplication: $bare ms CPU, ratio $(awk -v b="$bare" -v t="$t" 'BEGIN { printf "%.1f", b / t }') to mbpoll: what Qt Core costs before vk35ctl does anything"
+    fi
+}
+
+# One-shot read of a module's eight values at 115200: vk35ctl against mbpoll -1 reading the
+# same registers, interleaved; both start a process, open the port and make one transaction.
+bench_one_shot_read() {
+    local runs=15 ours=() theirs=() o t
+    start_sim --baud 115200
+    printf '[Ports]\nCOM1=%s\n' "$device" >"$conf"
+    for _ in $(seq "$runs"); do
+        ours+=("$(wall_ms "$ctl" read COM1 values --baud 115200)") || { echo "failed: vk35ctl read" >&2; exit 1; }
+        theirs+=("$(wall_ms mbpoll -m rtu -a 1 -b 115200 -P none -s 1 -t 4 -0 -r 40 -c 8 -1 "$device")") ||
+            { echo "failed: mbpoll -1" >&2; exit 1; }
+    done
+    o=$(printf '%s\n' "${ours[@]}" | median_of)
+    t=$(printf '%s\n' "${theirs[@]}" | median_of)
+    echo "vk35ctl read COM1 values: $o ms; mbpoll -1: $t ms; ratio $(awk -v o="$o" -v t="$t" 'BEGIN { printf "%.2f", o / t }') (median of $runs interleaved runs)"
+    awk -v g="$(gap_ms 115200)" 'BEGIN {
+        printf "  what vk35ctl waits for its checks: the drain on open %.2f ms and the quiet after the reply, the turnaround and %.2f ms\n", g, g }'
+    stop_sims
+}
+
+echo
+echo "== start-up =="
+bench_startup
+
+echo
+echo "== one-shot read at 115200 =="
+bench_one_shot_read
+
 echo
 echo "== save of a whole configuration =="
 for baud in 9600 115200; do

@@ -85,8 +85,8 @@ std::pair<Source, Source> ReadTogether(const Invocation& run, Context& context)
 {
     std::ostringstream firstErr;
     std::ostringstream secondErr;
-    Context firstContext{context.newMaster, context.out, firstErr, context.retries};
-    Context secondContext{context.newMaster, context.out, secondErr, context.retries};
+    Context firstContext{context.newMaster, context.out, firstErr, context.retries, context.ports};
+    Context secondContext{context.newMaster, context.out, secondErr, context.retries, context.ports};
     Source second;
     std::thread reading([&] { second = ReadModule(run.operands[1], run, secondContext); });
     Source first = ReadModule(run.operands[0], run, firstContext);

@@ -28,18 +28,20 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
     for (const std::string& operand : run.operands)
         if (const auto port = PortNumber(operand))
             operandPorts.push_back(*port);
-    if (const QString problem = AppSettings::Problem();
-        (command->allPorts || !operandPorts.empty()) && !problem.isEmpty()) {
+    // Read once, here, for every question the command asks of the port map.
+    PortMap::PortTable ports = PortMap::PortTable::Read();
+    if ((command->allPorts || !operandPorts.empty()) && !ports.Problem().isEmpty()) {
         err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString()
-            << " cannot be used: " << problem.toStdString()
+            << " cannot be used: " << ports.Problem().toStdString()
             << "; without it no COM number can be trusted to name the right device\n";
         return ExitCode::Usage;
     }
-    if (ToldOfRefusedPorts(operandPorts, err) || ToldOfDeviceServers(operandPorts, err))
+    if (ToldOfRefusedPorts(ports, operandPorts, err) || ToldOfDeviceServers(ports, operandPorts, err))
         return ExitCode::Usage;
 
     const auto margin = run.timeoutMargin;
-    Context context{[margin] { return std::make_unique<LibModbusMaster>(margin); }, out, err, run.retries};
+    Context context{[margin] { return std::make_unique<LibModbusMaster>(margin); }, out, err, run.retries,
+                    std::move(ports)};
     return command->run(run, context);
 }
 

@@ -3,16 +3,17 @@
 #include "ctl/commands/Options.h"
 
 #include "serial/AppSettings.h"
-#include "serial/PortMap.h"
 
 #include "rtuline/Endpoint.h"
+
+#include <algorithm>
 
 namespace Vk35Ctl {
 
 std::optional<std::string> PortDevice(const std::string& portText, Context& context)
 {
     const int port = PortNumber(portText).value_or(0);
-    const QString device = PortMap::Device(port);
+    const QString device = context.ports.Device(port);
     if (device.isEmpty()) {
         context.err << "vk35ctl: COM" << port << " names no device (vk35ctl ports lists those that do)\n";
         return std::nullopt;
@@ -20,9 +21,9 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
     return device.toStdString();
 }
 
-bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
+bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err)
 {
-    const QMap<int, QString> refused = PortMap::RefusedPorts();
+    const QMap<int, QString>& refused = table.Refused();
     bool told = false;
     for (const int port : ports) {
         if (!refused.contains(port))
@@ -34,10 +35,23 @@ bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
     return told;
 }
 
-bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err)
+QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports)
 {
-    // Only the settings map a number to a URL: reading them once lists no system port.
-    const QMap<int, QString> configured = PortMap::ConfiguredPorts();
+    const bool allInSettings = std::all_of(ports.begin(), ports.end(), [&table](int port) {
+        return table.Configured().contains(port) || table.Refused().contains(port);
+    });
+    if (!allInSettings || !table.Problem().isEmpty())
+        return table.Devices();
+    QMap<int, QString> devices = table.Configured();
+    for (const int refused : table.Refused().keys())
+        devices.remove(refused);
+    return devices;
+}
+
+bool ToldOfDeviceServers(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err)
+{
+    // Only the settings map a number to a URL: asking them lists no system port.
+    const QMap<int, QString>& configured = table.Configured();
     bool told = false;
     for (const int port : ports) {
         const QString device = configured.value(port);

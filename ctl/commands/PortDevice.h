@@ -20,11 +20,16 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
 
 // Tells, on `err`, of each of `ports` whose "Ports" settings line names no usable device: such
 // a number names no device at all, never another one. True when it told of one.
-bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err);
+bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err);
+
+// The devices of `ports` as the port map names them (a number it names none for is missing). The
+// system's ports are listed only when the settings leave one of `ports` to them: the listing
+// costs tens of milliseconds and thousands of file opens, and cannot move a mapped number.
+QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports);
 
 // Says, for each of `ports` mapped to a device server's URL, that vk35ctl does not reach it
 // (the window does); true when it said anything.
-bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err);
+bool ToldOfDeviceServers(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err);
 
 // Holds the lock the window and every vk35ctl take on a port, for as long as it lives; nothing,
 // with the reason on the error stream, when another program holds the port.

@@ -63,11 +63,11 @@ int RunScan(const Invocation& run, Context& context)
     plan.stations = run.Value(Addresses).value_or(std::vector<int>());
     plan.line = run.line;
     // A refused line's number is not searched, and the settings still want mending.
-    const bool refused = ToldOfRefusedPorts(plan.ports, context.err);
-    ToldOfDeviceServers(plan.ports, context.err);
+    const bool refused = ToldOfRefusedPorts(context.ports, plan.ports, context.err);
+    ToldOfDeviceServers(context.ports, plan.ports, context.err);
 
     // A port another program holds is left to it: a search there would garble its exchanges.
-    QMap<int, QString> devices = PortMap::Devices();
+    QMap<int, QString> devices = DevicesOf(context.ports, plan.ports);
     std::vector<std::unique_ptr<PortLock>> locks;
     for (const int port : plan.ports) {
         if (!devices.contains(port) || RtuLine::LooksLikeUrl(devices.value(port).toStdString())) {
