@@ -43,7 +43,6 @@ SearchResult SearchPortsAndServers(const SearchPlan& plan, unsigned serverBaud, 
         }
     }
     transparent.rates = gateway.rates = {serverBaud};
-    gateway.stations.erase(std::remove(gateway.stations.begin(), gateway.stations.end(), 0), gateway.stations.end());
     if (plan.stations.empty())
         for (int unit = FirstUnit; unit <= LastUnit; ++unit)
             gateway.stations.push_back(unit);

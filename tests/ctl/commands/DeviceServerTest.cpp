@@ -224,6 +224,35 @@ private slots:
             }
         }
     }
+
+    // Both kinds of server at once, a transparent one at station 0 and a gateway station by
+    // station; and a server a COM number maps to is locked by its URL.
+    void scanFindsModulesBehindBothKindsOfServerAndTheLockKeepsASecondProgramOff()
+    {
+        SimModule transparent({"--tcp", "0", "--address", "2"});
+        SimModule gateway({"--tcp", "0", "--mbap"});
+        MapPort(1, transparent.Device());
+        MapPort(2, gateway.Device());
+
+        const Finished scan = RunCtl({"scan", "--ports", "1-2", "--addresses", "1-2", "--json"});
+        QVERIFY2(scan.exitCode == 0, qPrintable(scan.err));
+        const QJsonArray found = QJsonDocument::fromJson(scan.out.toUtf8()).array();
+        QVERIFY2(found.size() == 2, qPrintable(scan.out + scan.err));
+        QCOMPARE(found[0]["port"].toString(), QStringLiteral("COM1"));
+        QCOMPARE(found[0]["station"].toInt(), 2);
+        QCOMPARE(found[1]["port"].toString(), QStringLiteral("COM2"));
+        QCOMPARE(found[1]["station"].toInt(), 1);
+        QCOMPARE(found[1]["id"].toInt(), int{DirectRead(gateway.Device(), RandomId).value_or(0)});
+
+        QProcess watch;
+        watch.start(QStringLiteral(VK35CTL_PATH), {"watch", "COM1", "--address", "2", "--count", "100"});
+        QVERIFY(watch.waitForReadyRead(GenerousMs));
+        const Finished second = RunCtl({"read", transparent.Device(), "--address", "2"});
+        watch.kill();
+        watch.waitForFinished(GenerousMs);
+        QCOMPARE(second.exitCode, 3);
+        QVERIFY2(second.err.contains("in use by another program"), qPrintable(second.err));
+    }
 };
 
 QTEST_GUILESS_MAIN(DeviceServerTest)
