@@ -1,6 +1,7 @@
 #include "ctl/commands/PortDevice.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/line/TcpRawLine.h"
 
 #include "serial/AppSettings.h"
 #include "serial/PortMap.h"
@@ -71,7 +72,11 @@ std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Acces
     port->lock = LockPort(portText, *device, context);
     if (!port->lock)
         return nullptr;
-    if (const std::string why = port->line.Open(*device, run.line, access); !why.empty()) {
+    if (RtuLine::LooksLikeUrl(*device))
+        port->line = std::make_unique<TcpRawLine>();
+    else
+        port->line = std::make_unique<PosixRawLine>();
+    if (const std::string why = port->line->Open(*device, run.line, access); !why.empty()) {
         context.err << "vk35ctl: cannot open " << portText << " (" << *device << ") at " << DescribeLine(run.line)
                     << ": " << why << "\n";
         return nullptr;

@@ -11,7 +11,7 @@ python=$(pymodbus_python)
 
 start sim "$sim" --quiet --input CH1=0.5 --input CH2=open --input CH3=over
 pty=$first
-rtu=(mbpoll -m rtu -b 9600 -P none -a 1 -0 -1)
+rtu=(mbpoll -m rtu -b 9600 -P none -o 3 -a 1 -0 -1)
 direct=$("${rtu[@]}" -r 30 -c 4 "$pty"; "${rtu[@]}" -r 400 -c 3 "$pty")
 
 start forwarder "$python" "$forwarder" --serial "$pty"
