@@ -39,8 +39,9 @@ start() {
     [ -n "$first" ] || { echo "$name printed no address:"; cat "$peer_dir/$name.err"; exit 1; }
 }
 
-# The registers mbpoll prints, one "[ADDRESS]: VALUE" a line.
-registers() { grep -E '^\[[0-9]+\]' | tr -d '\t'; }
+# The registers mbpoll prints, one "[ADDRESS]: VALUE" a line, without the signed reading it
+# adds to a value above 32767.
+registers() { grep -E '^\[[0-9]+\]' | tr -d '\t' | sed 's/ (-[0-9]*)$//'; }
 
 # expect WHAT ACTUAL EXPECTED
 expect() {
@@ -64,4 +65,16 @@ await_listener() {
     done
     echo "nothing listens on 127.0.0.1:$1"
     exit 1
+}
+
+# Every channel at a fixed input, so that two reads of the module give the same values.
+fixed_inputs=(--input CH1=0.5 --input CH2=open --input CH3=over --input CH4=0.1 --input CH5=0.2 --input CH6=0.3
+              --input CH7=0.4 --input CH8=0.6)
+
+# vk35ctl with a settings folder of its own: ctl_read PORT prints the module's registers as
+# JSON. Mapped with map_port N DEVICE.
+ctl_read() { XDG_CONFIG_HOME="$peer_dir" "$ctl" read "$1" all --json; }
+map_port() {
+    mkdir -p "$peer_dir/vk35tool"
+    printf '[Ports]\nCOM%d=%s\n' "$1" "$2" >"$peer_dir/vk35tool/vk35tool.conf"
 }
