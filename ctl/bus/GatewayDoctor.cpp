@@ -262,8 +262,9 @@ std::vector<Finding> GatewayFindings(const GatewayReport& report, const GatewayP
              std::to_string(report.split) + " of " + std::to_string(report.replies)
                  + " replies came in pieces, up to " + Ms(report.longestPauseMs) + " apart.",
              report.longestPauseMs >= WindowSilenceMs
-                 ? "vk35ctl cuts frames by length and CRC, but the window takes a pause of 100 ms for a reply's "
-                   "end: set the server's packing interval (or character time-out) well below 100 ms."
+                 ? "vk35ctl cuts frames by length and CRC; the window ends a reply at 100 ms of silence and reads "
+                   "it 300 ms later, so a longer pause inside a reply loses it there: set the server's packing "
+                   "interval (or character time-out) below 100 ms."
                  : "vk35ctl and the window both join the pieces; a packing interval of a few characters' time "
                    "keeps replies whole."});
     return findings;
