@@ -3,7 +3,7 @@
 # Times vk35ctl through vk35-sim behind a device server on loopback, both transports
 # (rtuovertcp:// and tcp://), the server's serial side at 9600 and at 115200:
 #   - `read all` and `save`, each the median of RUNS, as a ratio to its limit: every
-#     transaction's wire time (request, reply and two 3.5-character silences) plus the
+#     transaction's wire time (request, the 3.5-character silence and reply) plus the
 #     server's latency as doctor measures it (its median reply time less the wire time);
 #   - the same reads with mbpoll -m tcp against the gateway, one mbpoll a request, the rounds
 #     interleaved with vk35ctl's so that both see the same machine;
@@ -54,7 +54,7 @@ limit_ms() {
         function bytes(   i, k) { for (i = 2; i <= NF; ++i) if ($i ~ /^[0-9A-F][0-9A-F]$/) ++k; return k }
         NR <= from { next }
         $1 == "rx" { request = bytes() }
-        $1 == "tx" { n += 1; limit += (request + bytes()) * char + 2 * gap + latency }
+        $1 == "tx" { n += 1; limit += (request + bytes()) * char + gap + latency }
         END { printf "%d %.1f\n", n, limit }' "$1"
 }
 

@@ -163,7 +163,7 @@ GatewayReport ExamineGateway(RawLine& link, const GatewayPlan& plan)
     const auto framing = FramingOf(plan.line);
     report.wireMs = Milliseconds(
         RtuLine::WireTime(framing, static_cast<double>(request.size() + ModbusFrames::ReplyLength(request)))
-        + RtuLine::FrameGap(framing) * 2);
+        + RtuLine::FrameGap(framing));
     const auto wait = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(report.wireMs) + plan.replyMargin + ReplyWait);
     report.connectError = link.Open(plan.endpoint.Url(), plan.line, RawLine::Access::Talk);

@@ -161,7 +161,7 @@ TEST(GatewayDoctorLatency, IsTheReplyTimeBeyondTheWireTime)
     // The fake's send takes the request's wire time, as a serial line's does; over TCP the
     // server's serial side takes it after the send, so it is part of the wire time here.
     const double requestMs = ms(WireOf(ReadStation));
-    EXPECT_NEAR(GatewayLatencyMs(report), 60.0 - requestMs - 2 * ms(RtuLine::FrameGap(FramingOf(Factory))), 0.1);
+    EXPECT_NEAR(GatewayLatencyMs(report), 60.0 - requestMs - ms(RtuLine::FrameGap(FramingOf(Factory))), 0.1);
     EXPECT_TRUE(GatewayFindings(report, plan).empty());
 }
 
