@@ -1,6 +1,7 @@
 #include "ctl/commands/CommandLine.h"
 
 #include "ctl/commands/Options.h"
+#include "rtuline/Endpoint.h"
 
 #include <algorithm>
 
@@ -42,9 +43,13 @@ std::string CheckOperands(const CommandRow& command, Invocation& run)
     for (std::size_t i = 0; i < run.operands.size(); ++i) {
         if (command.operands[i].kind != OperandKind::Module)
             continue;
+        // A URL is read, and its host looked up, before the command runs.
+        if (RtuLine::LooksLikeUrl(run.operands[i]))
+            continue;
         const auto port = PortNumber(run.operands[i]);
         if (!port)
-            return run.command + ": the module is named COM1 to COM100, not " + run.operands[i];
+            return run.command + ": the module is named COM1 to COM100 or by a device server's URL, not "
+                   + run.operands[i];
         if (run.port == 0)
             run.port = *port;
     }

@@ -6,7 +6,9 @@
 #include "ctl/files/ConfigFile.h"
 #include "ctl/module/ConfigTransfer.h"
 #include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/GatewayFollows.h"
 #include "ctl/commands/ModuleOpening.h"
+#include "ctl/commands/PortDevice.h"
 #include "ctl/commands/StopSignals.h"
 
 #include <QDateTime>
@@ -76,7 +78,7 @@ Source ReadFile(const std::string& path, Context& context)
 
 Source ReadSource(const std::string& operand, const Invocation& run, Context& context)
 {
-    return PortNumber(operand) ? ReadModule(operand, run, context) : ReadFile(operand, context);
+    return NamesModule(operand) ? ReadModule(operand, run, context) : ReadFile(operand, context);
 }
 
 // Two modules on two ports are read at the same time; what each has to say is held back
@@ -130,11 +132,9 @@ int RunSave(const Invocation& run, Context& context)
 
 int RunDiff(const Invocation& run, Context& context)
 {
-    const auto portA = PortNumber(run.operands[0]);
-    const auto portB = PortNumber(run.operands[1]);
     Source a;
     Source b;
-    if (portA && portB && *portA != *portB) {
+    if (NamesModule(run.operands[0]) && NamesModule(run.operands[1]) && run.operands[0] != run.operands[1]) {
         std::tie(a, b) = ReadTogether(run, context);
     } else {
         a = ReadSource(run.operands[0], run, context);
@@ -184,6 +184,12 @@ int RunApply(const Invocation& run, Context& context)
     if (!current) {
         context.err << "vk35ctl: " << link.LastError() << "\n";
         return ExitCode::Communication;
+    }
+    if (const std::string why = ServerCannotFollow(run, run.operands[0], link.Address().device,
+                                                   LineOf(*loaded.config), LineOf(*current));
+        !why.empty() && !run.Has(DryRun)) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Usage;
     }
     if (run.Has(DryRun)) {
         const std::vector<Difference> differences = Differences(*current, *loaded.config);

@@ -4,7 +4,7 @@
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
-#include "ctl/line/LibModbusMaster.h"
+#include "ctl/line/PortMaster.h"
 #include "serial/AppSettings.h"
 
 namespace Vk35Ctl {
@@ -35,11 +35,13 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
             << "; without it no COM number can be trusted to name the right device\n";
         return ExitCode::Usage;
     }
-    if (ToldOfRefusedPorts(operandPorts, err) || ToldOfDeviceServers(operandPorts, err))
+    if (ToldOfRefusedPorts(operandPorts, err) || ToldOfUnusableServers(run.operands, operandPorts, err)
+        || ToldOfGatewayBroadcast(run, err))
         return ExitCode::Usage;
 
-    const auto margin = run.timeoutMargin;
-    Context context{[margin] { return std::make_unique<LibModbusMaster>(margin); }, out, err, run.retries};
+    // A watch holds a device server's link for hours: a server gone without a word is noticed.
+    const PortMasterOptions master{run.Value(TimeoutMargin), run.command == "watch"};
+    Context context{[master] { return std::make_unique<PortMaster>(master); }, out, err, run.retries};
     return command->run(run, context);
 }
 

@@ -10,8 +10,22 @@
 
 namespace Vk35Ctl {
 
+bool NamesModule(const std::string& operand)
+{
+    return PortNumber(operand) || RtuLine::LooksLikeUrl(operand);
+}
+
 std::optional<std::string> PortDevice(const std::string& portText, Context& context)
 {
+    if (RtuLine::LooksLikeUrl(portText)) {
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(portText);
+        if (!server.endpoint) {
+            context.err << "vk35ctl: " << portText << " " << server.error << "\n";
+            return std::nullopt;
+        }
+        // One spelling for each server, so that its lock is one file.
+        return server.endpoint->Url();
+    }
     const int port = PortNumber(portText).value_or(0);
     const QString device = PortMap::Device(port);
     if (device.isEmpty()) {
@@ -35,20 +49,54 @@ bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
     return told;
 }
 
-bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err)
+bool ToldOfUnusableServers(const std::vector<std::string>& operands, const std::vector<int>& ports,
+                           std::ostream& err)
 {
-    // Only the settings map a number to a URL: reading them once lists no system port.
-    const QMap<int, QString> configured = PortMap::ConfiguredPorts();
     bool told = false;
-    for (const int port : ports) {
-        const QString device = configured.value(port);
-        if (!RtuLine::LooksLikeUrl(device.toStdString()))
+    for (const std::string& operand : operands) {
+        if (!RtuLine::LooksLikeUrl(operand))
             continue;
-        err << "vk35ctl: COM" << port << " is mapped to the device server " << device.toStdString()
-            << ", which the window reaches; vk35ctl speaks to modules on serial lines only\n";
-        told = true;
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(operand);
+        const std::string why = server.endpoint ? UnresolvableHost(*server.endpoint) : server.error;
+        if (!why.empty()) {
+            err << "vk35ctl: the operand " << operand << " " << (server.endpoint ? "cannot be reached: " : "") << why
+                << "\n";
+            told = true;
+        }
+    }
+    // Only the settings map a number to a URL: reading them once lists no system port. A URL
+    // they cannot read is refused with the other refused lines.
+    const QMap<int, QString> configured = PortMap::ConfiguredPorts();
+    for (const int port : ports) {
+        const std::string device = configured.value(port).toStdString();
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device);
+        if (!RtuLine::LooksLikeUrl(device) || !server.endpoint)
+            continue;
+        if (const std::string why = UnresolvableHost(*server.endpoint); !why.empty()) {
+            err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString() << ": the line COM" << port
+                << "=" << device << " cannot be used: " << why << "\n";
+            told = true;
+        }
     }
     return told;
+}
+
+bool ToldOfGatewayBroadcast(const Invocation& run, std::ostream& err)
+{
+    if (run.station != 0)
+        return false;
+    const QMap<int, QString> configured = PortMap::ConfiguredPorts();
+    for (const std::string& operand : run.operands) {
+        const auto port = PortNumber(operand);
+        const std::string device = port ? configured.value(*port).toStdString() : operand;
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device);
+        if (server.endpoint && server.endpoint->transport == RtuLine::Transport::ModbusTcp) {
+            err << "vk35ctl: --address 0 through the Modbus TCP gateway " << operand
+                << " is a broadcast that no module answers; name the module's station (vk35ctl scan finds it)\n";
+            return true;
+        }
+    }
+    return false;
 }
 
 std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context)

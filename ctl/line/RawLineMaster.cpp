@@ -16,6 +16,8 @@ using RegisterMap::Function::WriteSingle;
 using std::chrono::microseconds;
 
 constexpr std::size_t HeaderLength = 3;  // enough of any reply here to tell its length
+// A gateway's answer for a module that did not answer it.
+constexpr std::uint8_t GatewayTargetFailed = 0x0B;
 constexpr std::size_t LongestFrame = 256;
 // Above the pauses a device server makes between the packets of one frame, which it keeps
 // below some tens of milliseconds unless told otherwise.
@@ -44,7 +46,10 @@ Outcome Judged(const Module1::Bytes& request, const Module1::Bytes& reply)
 {
     switch (ModbusFrames::FitOf(request, reply)) {
     case Fit::Reply: return {};
-    case Fit::Refusal: return {Failure::Exception, reply[2]};
+    // Silence behind the gateway, told by the gateway: a missing reply like any other, tried
+    // again as one, and the answer a search gets where no module is.
+    case Fit::Refusal:
+        return reply[2] == GatewayTargetFailed ? Outcome{Failure::NoReply} : Outcome{Failure::Exception, reply[2]};
     case Fit::Malformed:
     case Fit::Other: break;
     }

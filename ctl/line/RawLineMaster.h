@@ -11,10 +11,6 @@
 
 namespace Vk35Ctl {
 
-// How long past a reply's own time a device server may still bring it: the network both
-// ways, the server's own queue and its packing.
-inline constexpr std::chrono::milliseconds DefaultTcpTimeoutMargin{500};
-
 struct RawLineMasterOptions {
     std::chrono::milliseconds margin = DefaultTimeoutMargin;
     // A link that breaks (a reset, the server closing, a broken pipe) is made again once in

@@ -20,8 +20,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A server that serves one client at a time closes a further one as soon as it has taken it:
-// on a local network that comes within a few milliseconds.
-constexpr std::chrono::milliseconds BusyWindow{100};
+// on a local network that comes within a few milliseconds, on a loaded machine later.
+constexpr std::chrono::milliseconds BusyWindow{200};
 // Keep-alive: probes from 5 s of silence, 2 s apart, 3 of them; a send unacknowledged for
 // 10 s ends the link as well.
 constexpr int KeepIdleSeconds = 5;
