@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# socat as a transparent device server in front of the simulator's serial line, and
-# pymodbus's RTU framer over TCP and vk35ctl (when given) through it: RTU frames with their
-# CRC in a TCP stream, as read directly on the line.
+# socat as a transparent device server in front of the simulator's serial line (each client
+# on a fresh opening of the line), and pymodbus's RTU framer over TCP and vk35ctl (when given)
+# through it: RTU frames with their CRC in a TCP stream, as read directly on the line.
 set -euo pipefail
 sim="$1"
 ctl="${2:-}"
@@ -20,7 +20,7 @@ if [ -n "$ctl" ]; then
 fi
 
 port=$(free_port)
-socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "FILE:$pty,raw,echo=0" 2>"$peer_dir/socat.err" &
+socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "FILE:$pty,raw,echo=0" 2>"$peer_dir/socat.err" &
 peer_pids+=($!)
 await_listener "$port"
 
