@@ -83,13 +83,14 @@ for baud in 9600 115200; do
             [ "$command" = save ] && args=(save "$url" --baud "$baud" -o "$work/saved.json")
             before=$(wc -l <"$log")
             time_ms "$ctl" "${args[@]}" >/dev/null
-            read -r reqs limit < <(limit_ms "$log" "$before" "$char" "$gap" "$latency")
+            head -n "$(wc -l <"$log")" "$log" >"$work/first-run"
+            read -r reqs limit < <(limit_ms "$work/first-run" "$before" "$char" "$gap" "$latency")
+            [ "$transport" = tcp ] && [ "$command" = "read all" ] && mbpoll_rows[$baud]="$(mbpoll_reads "$work/first-run" "$before")"
             times=()
             for _ in $(seq "$runs"); do times+=("$(time_ms "$ctl" "${args[@]}")"); done
             run=$(printf '%s\n' "${times[@]}" | median)
             awk -v t="$transport" -v b="$baud" -v c="$command" -v n="$reqs" -v l="$limit" -v r="$run" -v s="$latency" \
                 'BEGIN { printf "%-11s %6d %-8s %5d %9.1f %9d %10.2f %7.2f\n", t, b, c, n, l, r, s, r / l }'
-            [ "$transport" = tcp ] && [ "$command" = "read all" ] && mbpoll_rows[$baud]="$(mbpoll_reads "$log" "$before")"
         done
         if [ "$transport" = tcp ] && command -v mbpoll >/dev/null; then
             port=${url##*:}
