@@ -5,8 +5,10 @@
 #include "ctl/bus/DoctorFindings.h"
 #include "ctl/bus/DoctorProbes.h"
 #include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/GatewayDoctorCommand.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLine.h"
+#include "rtuline/Endpoint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,12 +108,17 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
 
 int RunDoctor(const Invocation& run, Context& context)
 {
+    const auto device = PortDevice(run.operands[0], context);
+    if (!device)
+        return ExitCode::Communication;
+    if (RtuLine::LooksLikeUrl(*device))
+        return RunGatewayDoctor(run, context, *device);
     const auto port = OpenRawPort(run, RawLine::Access::Talk, context);
     if (!port)
         return ExitCode::Communication;
     const int reads = run.Value(Reads).value_or(DefaultReads);
     const DoctorPlan plan{port->device, run.line, run.station, reads, run.timeoutMargin, run.Has(Force)};
-    const DoctorReport report = Examine(port->line, plan);
+    const DoctorReport report = Examine(*port->line, plan);
     const std::vector<Finding> findings = Findings(report, plan);
     if (run.Has(Json))
         PrintJson(plan, run.operands[0], report, findings, context.out);

@@ -134,7 +134,11 @@ std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Acces
     port->lock = LockPort(portText, *device, context);
     if (!port->lock)
         return nullptr;
-    if (const std::string why = port->line.Open(*device, run.line, access); !why.empty()) {
+    if (RtuLine::LooksLikeUrl(*device))
+        port->line = std::make_unique<TcpRawLine>();
+    else
+        port->line = std::make_unique<PosixRawLine>();
+    if (const std::string why = port->line->Open(*device, run.line, access); !why.empty()) {
         context.err << "vk35ctl: cannot open " << portText << " (" << *device << ") at " << DescribeLine(run.line)
                     << ": " << why << "\n";
         return nullptr;

@@ -49,11 +49,12 @@ bool ToldOfGatewayBroadcast(const PortMap::PortTable& table, const Invocation& r
 // with the reason on the error stream, when another program holds the port.
 std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context);
 
-// The port a command names, locked and opened byte by byte at the command's line.
+// The port a command names, locked and opened byte by byte at the command's line: a serial
+// device, or a device server's link.
 struct OpenedRawPort {
     std::string device;
     std::unique_ptr<PortLock> lock;
-    PosixRawLine line;
+    std::unique_ptr<RawLine> line;
 };
 
 // Nothing, with the reason on the error stream, when the port names no device, another
