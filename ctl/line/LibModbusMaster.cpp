@@ -1,5 +1,6 @@
 #include "ctl/line/LibModbusMaster.h"
 
+#include "ctl/line/MasterFrames.h"
 #include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
 #include "rtuline/ExactRate.h"
@@ -19,7 +20,6 @@ namespace {
 using ModbusFrames::Fit;
 using RegisterMap::Function::ReadHolding;
 using RegisterMap::Function::ReadInput;
-using RegisterMap::Function::WriteSingle;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t HeaderLength = 3;     // enough of any reply here to tell its length
@@ -33,16 +33,6 @@ constexpr std::chrono::milliseconds LongestDrain{1000};
 std::chrono::microseconds CharsOnLine(double chars, const Line& line)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::WireTime(FramingOf(line), chars));
-}
-
-std::uint8_t High(std::uint16_t value)
-{
-    return static_cast<std::uint8_t>(value >> 8);
-}
-
-std::uint8_t Low(std::uint16_t value)
-{
-    return static_cast<std::uint8_t>(value);
 }
 
 // Milliseconds for poll() until `until`, rounded up so that a wait never ends early.
@@ -286,20 +276,19 @@ Outcome LibModbusMaster::Read(std::uint8_t station, std::uint8_t function, std::
     if (function != ReadHolding && function != ReadInput)
         return {Failure::BadReply};
     Module1::Bytes reply;
-    const Module1::Bytes request{station, function, High(first), Low(first), High(count), Low(count)};
+    const Module1::Bytes request = ReadRequest(station, function, first, count);
     const Outcome outcome = Exchange(request, reply);
     if (!outcome.Ok())
         return outcome;
     if (const Outcome judged = Judged(request, reply); !judged.Ok())
         return judged;
-    for (std::size_t i = 0; i < count; ++i)
-        values[i] = static_cast<std::uint16_t>((reply[HeaderLength + 2 * i] << 8) | reply[HeaderLength + 2 * i + 1]);
+    RegistersOf(reply, values);
     return {};
 }
 
 Outcome LibModbusMaster::Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value)
 {
-    const Module1::Bytes request{station, WriteSingle, High(reg), Low(reg), High(value), Low(value)};
+    const Module1::Bytes request = WriteRequest(station, reg, value);
     Module1::Bytes reply;
     const Outcome outcome = Exchange(request, reply);
     if (!outcome.Ok())

@@ -1,5 +1,6 @@
 #include "ctl/line/RawLineMaster.h"
 
+#include "ctl/line/MasterFrames.h"
 #include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
 
@@ -12,7 +13,6 @@ namespace {
 using ModbusFrames::Fit;
 using RegisterMap::Function::ReadHolding;
 using RegisterMap::Function::ReadInput;
-using RegisterMap::Function::WriteSingle;
 using std::chrono::microseconds;
 
 constexpr std::size_t HeaderLength = 3;  // enough of any reply here to tell its length
@@ -30,16 +30,6 @@ microseconds WireTime(std::size_t characters, const Line& line)
 {
     return std::chrono::duration_cast<microseconds>(
         RtuLine::WireTime(FramingOf(line), static_cast<double>(characters)));
-}
-
-std::uint8_t High(std::uint16_t value)
-{
-    return static_cast<std::uint8_t>(value >> 8);
-}
-
-std::uint8_t Low(std::uint16_t value)
-{
-    return static_cast<std::uint8_t>(value);
 }
 
 Outcome Judged(const Module1::Bytes& request, const Module1::Bytes& reply)
@@ -228,7 +218,7 @@ Outcome RawLineMaster::Read(std::uint8_t station, std::uint8_t function, std::ui
     values.assign(count, 0);
     if (function != ReadHolding && function != ReadInput)
         return {Failure::BadReply};
-    const Module1::Bytes request{station, function, High(first), Low(first), High(count), Low(count)};
+    const Module1::Bytes request = ReadRequest(station, function, first, count);
     Module1::Bytes reply;
     Outcome outcome = Exchange(request, reply);
     // A read changes nothing: asked again on a new link, it is as good as the first time.
@@ -238,14 +228,13 @@ Outcome RawLineMaster::Read(std::uint8_t station, std::uint8_t function, std::ui
         return outcome;
     if (const Outcome judged = Judged(request, reply); !judged.Ok())
         return judged;
-    for (std::size_t i = 0; i < count; ++i)
-        values[i] = static_cast<std::uint16_t>((reply[HeaderLength + 2 * i] << 8) | reply[HeaderLength + 2 * i + 1]);
+    RegistersOf(reply, values);
     return {};
 }
 
 Outcome RawLineMaster::Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value)
 {
-    const Module1::Bytes request{station, WriteSingle, High(reg), Low(reg), High(value), Low(value)};
+    const Module1::Bytes request = WriteRequest(station, reg, value);
     Module1::Bytes reply;
     const Outcome outcome = Exchange(request, reply);
     // The write may have reached the module before the link broke: on a new link it counts
