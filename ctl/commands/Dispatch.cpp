@@ -5,6 +5,7 @@
 #include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/LibModbusMaster.h"
+#include "ctl/text/Tr.h"
 #include "serial/AppSettings.h"
 
 namespace Vk35Ctl {
@@ -14,7 +15,7 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
 {
     const ParsedCommandLine parsed = ParseCommandLine(table, args);
     if (!parsed.invocation) {
-        err << "vk35ctl: " << parsed.error << "\nSee vk35ctl --help.\n";
+        err << "vk35ctl: " << parsed.error << "\n" << Tr("vk35ctl", "See vk35ctl --help.") << "\n";
         return ExitCode::Usage;
     }
     const Invocation& run = *parsed.invocation;
@@ -30,9 +31,12 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
             operandPorts.push_back(*port);
     if (const QString problem = AppSettings::Problem();
         (command->allPorts || !operandPorts.empty()) && !problem.isEmpty()) {
-        err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString()
-            << " cannot be used: " << problem.toStdString()
-            << "; without it no COM number can be trusted to name the right device\n";
+        err << "vk35ctl: "
+            << Tr("vk35ctl", "the settings file %1 cannot be used: %2; without it no COM number can be trusted "
+                             "to name the right device")
+                   .arg(AppSettings::FilePath())
+                   .arg(problem)
+            << "\n";
         return ExitCode::Usage;
     }
     if (ToldOfRefusedPorts(operandPorts, err) || ToldOfDeviceServers(operandPorts, err))

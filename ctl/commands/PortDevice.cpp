@@ -1,6 +1,7 @@
 #include "ctl/commands/PortDevice.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/text/Tr.h"
 
 #include "serial/AppSettings.h"
 #include "serial/PortMap.h"
@@ -14,7 +15,8 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
     const int port = PortNumber(portText).value_or(0);
     const QString device = PortMap::Device(port);
     if (device.isEmpty()) {
-        context.err << "vk35ctl: COM" << port << " names no device (vk35ctl ports lists those that do)\n";
+        context.err << "vk35ctl: " << Tr("vk35ctl", "COM%1 names no device (vk35ctl ports lists those that do)").arg(port)
+                    << "\n";
         return std::nullopt;
     }
     return device.toStdString();
@@ -27,8 +29,12 @@ bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
     for (const int port : ports) {
         if (!refused.contains(port))
             continue;
-        err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString() << ": "
-            << refused.value(port).toStdString() << "; COM" << port << " stays unused until the line is mended\n";
+        err << "vk35ctl: "
+            << Tr("vk35ctl", "the settings file %1: %2; COM%3 stays unused until the line is mended")
+                   .arg(AppSettings::FilePath())
+                   .arg(refused.value(port))
+                   .arg(port)
+            << "\n";
         told = true;
     }
     return told;
@@ -43,8 +49,12 @@ bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err)
         const QString device = configured.value(port);
         if (!RtuLine::LooksLikeUrl(device.toStdString()))
             continue;
-        err << "vk35ctl: COM" << port << " is mapped to the device server " << device.toStdString()
-            << ", which the window reaches; vk35ctl speaks to modules on serial lines only\n";
+        err << "vk35ctl: "
+            << Tr("vk35ctl", "COM%1 is mapped to the device server %2, which the window reaches; vk35ctl speaks "
+                             "to modules on serial lines only")
+                   .arg(port)
+                   .arg(device)
+            << "\n";
         told = true;
     }
     return told;
@@ -72,8 +82,13 @@ std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Acces
     if (!port->lock)
         return nullptr;
     if (const std::string why = port->line.Open(*device, run.line, access); !why.empty()) {
-        context.err << "vk35ctl: cannot open " << portText << " (" << *device << ") at " << DescribeLine(run.line)
-                    << ": " << why << "\n";
+        context.err << "vk35ctl: "
+                    << Tr("vk35ctl", "cannot open %1 (%2) at %3: %4")
+                           .arg(portText)
+                           .arg(*device)
+                           .arg(DescribeLine(run.line))
+                           .arg(why)
+                    << "\n";
         return nullptr;
     }
     return port;
