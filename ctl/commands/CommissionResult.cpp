@@ -1,5 +1,7 @@
 #include "ctl/commands/CommissionResult.h"
 
+#include "ctl/text/Tr.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -41,11 +43,12 @@ void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& r
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << std::endl;
         return;
     }
-    out << record.result.toStdString() << " ID " << record.id << " station " << record.station << " at "
-        << record.line.toStdString();
+    out << Tr("commission", "%1 ID %2 station %3 at %4").arg(record.result).arg(record.id).arg(record.station).arg(record.line);
     if (!record.failedChannels.isEmpty())
-        out << ", failed: " << record.failedChannels.join(QLatin1Char(' ')).toStdString();
-    out << (written.path.isEmpty() ? std::string() : ", record " + written.path.toStdString()) << "\n";
+        out << Tr("commission", ", failed: %1").arg(record.failedChannels.join(QLatin1Char(' ')));
+    if (!written.path.isEmpty())
+        out << Tr("commission", ", record %1").arg(written.path);
+    out << "\n";
     for (const Reason& reason : reasons)
         out << "  " << ReasonLine(reason) << "\n";
     out << std::flush;

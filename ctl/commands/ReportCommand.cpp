@@ -80,10 +80,10 @@ int RunReport(const Invocation& run, Context& context)
     }
     const auto lost = std::count_if(index.leftOut.begin(), index.leftOut.end(),
                                     [](const LeftOut& file) { return !file.foreign; });
-    if (lost > 0) {
+    if (const int unread = static_cast<int>(lost); unread > 0) {
         context.err << "vk35ctl: "
                     << Tr("report", "%n file(s) named as records could not be read; the report names them", nullptr,
-                          static_cast<int>(lost))
+                          unread)
                     << "\n";
         return ExitCode::Differs;
     }

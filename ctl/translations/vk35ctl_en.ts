@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>config</name>
+    <message numerus="yes">
+        <source>%n register(s) differ</source>
+        <translation>
+            <numerusform>%n register differs</numerusform>
+            <numerusform>%n registers differ</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>report</name>
     <message numerus="yes">
         <source>the report of %n module(s) (%1) is in %2</source>
@@ -25,6 +35,13 @@
         <translation>
             <numerusform>%n record</numerusform>
             <numerusform>%n records</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) named as records could not be read; the report names them</source>
+        <translation>
+            <numerusform>%n file named as records could not be read; the report names them</numerusform>
+            <numerusform>%n files named as records could not be read; the report names them</numerusform>
         </translation>
     </message>
 </context>

@@ -21,6 +21,175 @@
         <source>none</source>
         <translation>无</translation>
     </message>
+    <message>
+        <source>no module answers on %1 (%2): tried %3 baud, each at 8 %4 %5, asking station 0, which any one module answers</source>
+        <translation>%1 (%2) 上没有模块应答: 已试过波特率 %3，均为 8 %4 %5，按站地址 0 询问 (总线上唯一的模块都会应答)</translation>
+    </message>
+    <message>
+        <source>next: vk35ctl doctor %1 looks at the line and the module; an adapter that holds replies back needs a larger --timeout-margin (%2 ms unless given)</source>
+        <translation>下一步: 用 vk35ctl doctor %1 检查总线和模块；转换器延迟转发应答时需加大 --timeout-margin (未指定时为 %2 ms)</translation>
+    </message>
+    <message>
+        <source>looking for a module at every rate</source>
+        <translation>正在各波特率下查找模块</translation>
+    </message>
+    <message>
+        <source>stopped by a signal: nothing written</source>
+        <translation>被信号中止: 什么都没有写</translation>
+    </message>
+    <message>
+        <source>ID %1, done a moment ago as station %2: connect the next module</source>
+        <translation>ID %1 刚才已调试为站地址 %2: 请接上下一个模块</translation>
+    </message>
+    <message>
+        <source>no station handed out: %1</source>
+        <translation>未分配站地址: %1</translation>
+    </message>
+    <message>
+        <source>ID %1 at %2, station %3</source>
+        <translation>ID %1，%2，站地址 %3</translation>
+    </message>
+    <message>
+        <source>refused %1</source>
+        <translation>拒绝 %1</translation>
+    </message>
+    <message>
+        <source>refused stop_bits: 1.5 cannot be confirmed, since a computer&apos;s serial port cannot run it</source>
+        <translation>拒绝 stop_bits: 1.5 无法确认，因为电脑的串口不支持</translation>
+    </message>
+    <message>
+        <source>nothing written</source>
+        <translation>什么都没有写</translation>
+    </message>
+    <message>
+        <source>%1; nothing is done to the module, since its record could not be kept</source>
+        <translation>%1；无法保存记录，因此未对模块做任何操作</translation>
+    </message>
+    <message>
+        <source>%1 ID %2 station %3 at %4</source>
+        <translation>%1 ID %2 站地址 %3，%4</translation>
+    </message>
+    <message>
+        <source>, failed: %1</source>
+        <translation>，不合格: %1</translation>
+    </message>
+    <message>
+        <source>, record %1</source>
+        <translation>，记录 %1</translation>
+    </message>
+    <message>
+        <source>stopped; written and read back before the stop: %1 (listed above); nothing after that was written</source>
+        <translation>已中止；中止前已写入并读回 %1 项 (见上)；之后的内容未写</translation>
+    </message>
+    <message>
+        <source>the module was not restarted: it still runs at %1, station %2; the communication settings written take effect at its next start</source>
+        <translation>模块未重启: 仍按 %1、站地址 %2 运行；已写入的通讯参数在下次启动时生效</translation>
+    </message>
+    <message>
+        <source>the module runs at %1, station %2</source>
+        <translation>模块按 %1、站地址 %2 运行</translation>
+    </message>
+    <message>
+        <source>to become station %1 at %2</source>
+        <translation>将设为站地址 %1，%2</translation>
+    </message>
+    <message>
+        <source>no record written: %1</source>
+        <translation>未写入记录: %1</translation>
+    </message>
+    <message>
+        <source>no row in the commissioning table: %1</source>
+        <translation>未在调试表中添加行: %1</translation>
+    </message>
+    <message>
+        <source>connect the next module, Enter to go on, q to end: </source>
+        <translation>请接上下一个模块，按 Enter 继续，按 q 结束: </translation>
+    </message>
+</context>
+<context>
+    <name>config</name>
+    <message>
+        <source>two whole reads of %1 disagree, so neither can be trusted; check the line with vk35ctl doctor</source>
+        <translation>对 %1 的两次完整读取结果不一致，都不可信；请用 vk35ctl doctor 检查总线</translation>
+    </message>
+    <message>
+        <source>reading the whole configuration back: %1</source>
+        <translation>读回全部配置时: %1</translation>
+    </message>
+    <message>
+        <source>%1 does not read back as the configuration written to it</source>
+        <translation>%1 读回的内容与写入的配置不符</translation>
+    </message>
+    <message>
+        <source>%1 does not read back as the configuration written to it: %2</source>
+        <translation>%1 读回的内容与写入的配置不符: %2</translation>
+    </message>
+    <message>
+        <source>saved the configuration of %1 (ID %2) to %3</source>
+        <translation>已把 %1 (ID %2) 的配置保存到 %3</translation>
+    </message>
+    <message>
+        <source>no differences</source>
+        <translation>没有差异</translation>
+    </message>
+    <message>
+        <source>refused %1</source>
+        <translation>拒绝 %1</translation>
+    </message>
+    <message>
+        <source>nothing written</source>
+        <translation>什么都没有写</translation>
+    </message>
+    <message>
+        <source>would change %1</source>
+        <translation>将改动 %1</translation>
+    </message>
+    <message>
+        <source>nothing to change</source>
+        <translation>无需改动</translation>
+    </message>
+    <message>
+        <source>nothing written (dry run)</source>
+        <translation>未写入 (试运行)</translation>
+    </message>
+    <message>
+        <source>written, but in effect only from the module&apos;s next restart:%1; until then it runs at %2</source>
+        <translation>已写入，但要到模块下次重启才生效:%1；在此之前仍按 %2 运行</translation>
+    </message>
+    <message>
+        <source>not written %1</source>
+        <translation>未写 %1</translation>
+    </message>
+    <message>
+        <source>stopped by a signal: nothing written</source>
+        <translation>被信号中止: 什么都没有写</translation>
+    </message>
+    <message>
+        <source>stopped by a signal: %1 written and read back, %2 not written (listed above)</source>
+        <translation>被信号中止: %1 项已写入并读回，%2 项未写 (见上)</translation>
+    </message>
+    <message>
+        <source>the module fell silent; written and read back before that: %1 (listed above)</source>
+        <translation>模块失去应答；此前已写入并读回 %1 项 (见上)</translation>
+    </message>
+    <message>
+        <source>not written:%1</source>
+        <translation>未写:%1</translation>
+    </message>
+    <message>
+        <source>unknown, since neither the echo nor a read-back came:%1; read the module again to see what it holds</source>
+        <translation>结果不确定 (既无回应也无法读回):%1；请重新读取模块查看其实际内容</translation>
+    </message>
+    <message>
+        <source>%1 changed, %2 did not take</source>
+        <translation>%1 项已改动，%2 项未生效</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n register(s) differ</source>
+        <translation>
+            <numerusform>%n 个寄存器不同</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>doctor</name>
@@ -695,6 +864,20 @@ holds, 130 apply stopped by a signal.
     </message>
 </context>
 <context>
+    <name>listen</name>
+    <message>
+        <source>%1 (%2) hung up</source>
+        <translation>%1 (%2) 已断开</translation>
+    </message>
+</context>
+<context>
+    <name>ports</name>
+    <message>
+        <source>No COM number names a device.</source>
+        <translation>没有 COM 号对应设备。</translation>
+    </message>
+</context>
+<context>
     <name>read</name>
     <message>
         <source>CHANNEL</source>
@@ -951,6 +1134,12 @@ holds, 130 apply stopped by a signal.
             <numerusform>%n 条记录</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) named as records could not be read; the report names them</source>
+        <translation>
+            <numerusform>%n 个按记录命名的文件无法读取；报告中已列出</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -1112,6 +1301,21 @@ holds, 130 apply stopped by a signal.
     <message>
         <source>cannot open %1 (%2) at %3: %4</source>
         <translation>无法按 %3 打开 %1 (%2): %4</translation>
+    </message>
+</context>
+<context>
+    <name>watch</name>
+    <message>
+        <source>watch ended: %1</source>
+        <translation>监视结束: %1</translation>
+    </message>
+    <message>
+        <source>watch ended, the port is lost: %1</source>
+        <translation>监视结束，通迅口已断开: %1</translation>
+    </message>
+    <message>
+        <source>watch ended after %1 failed readings in a row: %2</source>
+        <translation>连续 %1 次读数失败，监视结束: %2</translation>
     </message>
 </context>
 </TS>
