@@ -242,12 +242,14 @@ QString StationTable(const std::vector<StationHolder>& stations)
     for (const StationHolder& holder : stations) {
         QStringList notes;
         if (holder.latest)
-            notes << Escaped(QStringLiteral("since then %1 at station %2, %3")
+            notes << Escaped(Tr("report", "since then %1 at station %2, %3")
+                                 .q()
                                  .arg(holder.latest->result)
                                  .arg(holder.latest->station)
                                  .arg(LocalTimeText(holder.latest->time)));
         for (const IndexedRecord* other : holder.conflicts)
-            notes << QStringLiteral("<span class=\"conflict\">conflict: %1 passed here too, %2</span>")
+            notes << QStringLiteral("<span class=\"conflict\">%1</span>")
+                         .arg(Tr("report", "conflict: %1 passed here too, %2").q())
                          .arg(ModuleLink(other->id), Escaped(LocalTimeText(other->time)));
         html += QStringLiteral("<tr%1><td>%2</td><td>%3</td>%4<td>%5</td></tr>")
                     .arg(holder.conflicts.empty() ? QString() : QStringLiteral(" class=\"conflict\""))

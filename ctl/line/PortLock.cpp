@@ -1,5 +1,6 @@
 #include "ctl/line/PortLock.h"
 
+#include "ctl/text/Tr.h"
 #include "rtuline/LockPath.h"
 
 namespace Vk35Ctl {
@@ -14,15 +15,15 @@ PortLock::PortLock(const std::string& device)
 std::string PortLock::Take()
 {
     if (!m_lock)
-        return "cannot be locked against other programs: no lock folder can be written";
+        return Tr("vk35ctl", "cannot be locked against other programs: no lock folder can be written");
     if (m_lock->tryLock(0))
         return {};
     qint64 pid = 0;
     QString host;
     QString program;
     if (m_lock->error() == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &program))
-        return "is in use by another program (pid " + std::to_string(pid) + ")";
-    return "cannot be locked against other programs: " + m_lock->fileName().toStdString() + " cannot be made";
+        return Tr("vk35ctl", "is in use by another program (pid %1)").arg(pid);
+    return Tr("vk35ctl", "cannot be locked against other programs: %1 cannot be made").arg(m_lock->fileName());
 }
 
 }  // namespace Vk35Ctl

@@ -10,7 +10,6 @@ namespace Vk35Ctl {
 namespace {
 
 Language spoken = Language::English;
-bool pluralsLoaded = false;
 bool chineseInstalled = false;
 
 QTranslator& Chinese()
@@ -79,16 +78,16 @@ const char* HtmlLanguage()
     return spoken == Language::Chinese ? "zh-CN" : "en";
 }
 
-void NeedEnglishPlurals()
+QString EnglishPlural(const char* context, const char* text, const char* disambiguation, int n)
 {
-    if (spoken != Language::English || pluralsLoaded)
-        return;
-    // English needs a translation only to say "1 module", so it is loaded at its first plural;
-    // should it fail, the source's own "module(s)" still reads.
-    pluralsLoaded = true;
+    if (spoken != Language::English)
+        return {};
+    // English needs a translation only to say "1 module": it is loaded at the first plural, and
+    // asked directly, so that it serves without an application object too. Should it fail to
+    // load, the source's own "module(s)" still reads.
     static QTranslator english;
-    if (english.load(QStringLiteral(":/i18n/vk35ctl_en.qm")))
-        QCoreApplication::installTranslator(&english);
+    static const bool loaded = english.load(QStringLiteral(":/i18n/vk35ctl_en.qm"));
+    return loaded ? english.translate(context, text, disambiguation, n) : QString();
 }
 
 }  // namespace Vk35Ctl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 #include <string_view>
 
@@ -19,8 +21,9 @@ bool Speak(Language language);
 
 Language Spoken();
 
-// Loads the English plural forms ("1 module") if the run speaks English and has not yet.
-void NeedEnglishPlurals();
+// The English form of a plural text for `n` ("1 module"), its %n still to fill; empty when the
+// run speaks another language or the English forms cannot be loaded.
+QString EnglishPlural(const char* context, const char* text, const char* disambiguation, int n);
 
 // While one lives, Tr gives the English source of every text: for texts inside machine output
 // (JSON, records), which read the same bytes in every language.

@@ -9,7 +9,8 @@ namespace Vk35Ctl {
 TrText Tr(const char* context, const char* text, const char* disambiguation, int n)
 {
     if (n >= 0)
-        NeedEnglishPlurals();
+        if (QString plural = EnglishPlural(context, text, disambiguation, n); !plural.isEmpty())
+            return TrText(plural.replace(QStringLiteral("%n"), QString::number(n)));
     return TrText(QCoreApplication::translate(context, text, disambiguation, n));
 }
 

@@ -1140,6 +1140,14 @@ holds, 130 apply stopped by a signal.
             <numerusform>%n 个按记录命名的文件无法读取；报告中已列出</numerusform>
         </translation>
     </message>
+    <message>
+        <source>since then %1 at station %2, %3</source>
+        <translation>此后在站地址 %2 上为 %1，%3</translation>
+    </message>
+    <message>
+        <source>conflict: %1 passed here too, %2</source>
+        <translation>冲突: %1 也曾在此合格，%2</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -1301,6 +1309,18 @@ holds, 130 apply stopped by a signal.
     <message>
         <source>cannot open %1 (%2) at %3: %4</source>
         <translation>无法按 %3 打开 %1 (%2): %4</translation>
+    </message>
+    <message>
+        <source>cannot be locked against other programs: no lock folder can be written</source>
+        <translation>无法锁定以防其他程序使用: 没有可写的锁文件夹</translation>
+    </message>
+    <message>
+        <source>is in use by another program (pid %1)</source>
+        <translation>正被其他程序使用 (pid %1)</translation>
+    </message>
+    <message>
+        <source>cannot be locked against other programs: %1 cannot be made</source>
+        <translation>无法锁定以防其他程序使用: 无法创建 %1</translation>
     </message>
 </context>
 <context>
