@@ -190,6 +190,54 @@
             <numerusform>%n 个寄存器不同</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1: %2; the module takes %3</source>
+        <translation>%1: %2；模块可接受 %3</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot; in channel %2</source>
+        <translation>通道 %2 中有未知的键 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;</source>
+        <translation>未知的键 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the %1. entry of &quot;channels&quot;: &quot;channel&quot; must be a number 1 to 8</source>
+        <translation>&quot;channels&quot; 的第 %1 项: &quot;channel&quot; 应为 1~8 的数字</translation>
+    </message>
+    <message>
+        <source>channel %1 is listed twice</source>
+        <translation>通道 %1 出现了两次</translation>
+    </message>
+    <message>
+        <source>not JSON: %1</source>
+        <translation>不是 JSON: %1</translation>
+    </message>
+    <message>
+        <source>not a saved configuration (&quot;format&quot; is not &quot;%1&quot;)</source>
+        <translation>不是保存的配置 (&quot;format&quot; 不是 &quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the key &quot;%1&quot; stands twice in one object</source>
+        <translation>键 &quot;%1&quot; 在同一对象中出现了两次</translation>
+    </message>
+    <message>
+        <source>&quot;channels&quot; must hold 8 channels</source>
+        <translation>&quot;channels&quot; 应包含 8 个通道</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>缺少 %1</translation>
+    </message>
+    <message>
+        <source>%1: a whole number is wanted</source>
+        <translation>%1: 应为整数</translation>
+    </message>
+    <message>
+        <source>%1: a text is wanted</source>
+        <translation>%1: 应为文本</translation>
+    </message>
 </context>
 <context>
     <name>doctor</name>
@@ -404,6 +452,17 @@
     <message>
         <source>Findings, the most likely cause first:</source>
         <translation>发现的问题 (最可能的原因在前):</translation>
+    </message>
+</context>
+<context>
+    <name>files</name>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2; the file is as it was</source>
+        <translation>无法写入 %1: %2；文件保持原样</translation>
     </message>
 </context>
 <context>
