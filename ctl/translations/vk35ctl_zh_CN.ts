@@ -1207,6 +1207,10 @@ holds, 130 apply stopped by a signal.
         <source>conflict: %1 passed here too, %2</source>
         <translation>冲突: %1 也曾在此合格，%2</translation>
     </message>
+    <message>
+        <source>CH%1: %2 samples, %3 points drawn</source>
+        <translation>CH%1: 采样 %2 个，绘出 %3 个点</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -1380,6 +1384,14 @@ holds, 130 apply stopped by a signal.
     <message>
         <source>cannot be locked against other programs: %1 cannot be made</source>
         <translation>无法锁定以防其他程序使用: 无法创建 %1</translation>
+    </message>
+    <message>
+        <source>%1; reading %2 one register at a time</source>
+        <translation>%1；改为逐个寄存器读取 %2</translation>
+    </message>
+    <message>
+        <source>--expect takes CHn=VALUE±TOL or all=VALUE±TOL (+- for ±), such as CH1=12.5±0.2, not %1</source>
+        <translation>--expect 应为 CHn=VALUE±TOL 或 all=VALUE±TOL (± 可写作 +-)，如 CH1=12.5±0.2，不能是 %1</translation>
     </message>
 </context>
 <context>
