@@ -14,7 +14,8 @@ QJsonArray ReasonsJson(const std::vector<Reason>& reasons)
 {
     QJsonArray list;
     for (const Reason& reason : reasons)
-        list.append(QJsonObject{{"step", QString::fromStdString(reason.step)},
+        list.append(QJsonObject{{"id", QString::fromStdString(reason.id)},
+                                {"step", QString::fromStdString(reason.step)},
                                 {"what", QString::fromStdString(reason.what)},
                                 {"next", QString::fromStdString(reason.next)},
                                 {"communication", reason.communication}});
@@ -25,7 +26,7 @@ QJsonArray ReasonsJson(const std::vector<Reason>& reasons)
 
 std::string ReasonLine(const Reason& reason)
 {
-    return reason.step + ": " + reason.what + "; next: " + reason.next;
+    return Tr("commission", "%1: %2; next: %3").arg(reason.step).arg(reason.shownWhat).arg(reason.shownNext);
 }
 
 void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
@@ -38,6 +39,7 @@ void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& r
                            {"result", record.result},
                            {"failed_channels", QJsonArray::fromStringList(record.failedChannels)},
                            {"problems", QJsonArray::fromStringList(record.problems)},
+                           {"problem_ids", QJsonArray::fromStringList(record.problemIds)},
                            {"reasons", ReasonsJson(reasons)},
                            {"record", written.path}};
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << std::endl;
