@@ -63,12 +63,13 @@ std::string LineOptionsHelp()
               "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n"
               "  --timeout-margin MS\n"
               "                   wait this long beyond a reply's own time on the line before\n"
-              "                   taking it as missing (default %2)\n"
+              "                   taking it as missing (default %2, %3 through a device server)\n"
               "  --retries N      try an exchange again up to N times, after draining the line,\n"
               "                   when its reply is lost, garbled or followed by a second frame\n"
-              "                   (default %3, at most %4)\n")
+              "                   (default %4, at most %5)\n")
         .arg(RatesText(", "))
         .arg(DefaultTimeoutMargin.count())
+        .arg(DefaultTcpTimeoutMargin.count())
         .arg(DefaultRetries)
         .arg(MostRetries);
 }
@@ -93,7 +94,7 @@ std::vector<CommandRow> Commands()
          .synopsis = "scan",
          .summary = QT_TRANSLATE_NOOP("help", "find modules on many ports at once"),
          .operands = {},
-         .options = {Ports, Rates, Addresses, StopBits, Parity, TimeoutMargin, Json},
+         .options = {Ports, Rates, Addresses, Baud, StopBits, Parity, TimeoutMargin, Json},
          .lineOptions = false,
          .allPorts = true,
          .check = nullptr,
@@ -113,12 +114,20 @@ std::vector<CommandRow> Commands()
              "                    fastest down)\n"
              "  --addresses LIST  stations 1 to 255 to ask one by one, such as 1-247\n"
              "  --stop, --parity  line settings to search with (default 1 stop bit, no parity)\n"
+             "  --baud RATE       the rate a device server's serial side runs (default 9600)\n"
              "  --timeout-margin MS\n"
              "                    wait this long beyond a reply's own time on the line before\n"
-             "                    trying the next rate (default %1)\n"
+             "                    trying the next rate (default %1, %2 over TCP)\n"
+             "\n"
+             "A COM number mapped to a device server is searched at --baud alone, since the\n"
+             "server's serial side keeps its own rate: an RTU-over-TCP server at station 0 (or\n"
+             "--addresses), a Modbus TCP gateway at each of --addresses (default 1-247), never at\n"
+             "0, which a gateway may take for a broadcast.\n"
              "  --json            print the modules found as JSON\n"
              "\n"
-             "Exit status 3 when no module answered.\n").arg(DefaultTimeoutMargin.count()),
+             "Exit status 3 when no module answered.\n")
+                     .arg(DefaultTimeoutMargin.count())
+                     .arg(DefaultTcpTimeoutMargin.count()),
          .run = RunScan},
         {.name = "read",
          .synopsis = "read COMn [WHAT]",
@@ -161,12 +170,12 @@ std::vector<CommandRow> Commands()
          .synopsis = "apply COMn FILE",
          .summary = QT_TRANSLATE_NOOP("help", "write a saved configuration to a module"),
          .operands = {{"COMn", OperandKind::Module}, {"FILE", OperandKind::Text}},
-         .options = {DryRun, Verbose},
+         .options = {DryRun, Verbose, GatewayFollows},
          .lineOptions = true,
          .allPorts = false,
          .check = nullptr,
          .help = Tr("help",
-             "Usage: vk35ctl apply COMn FILE [--dry-run] [line options]\n"
+             "Usage: vk35ctl apply COMn FILE [--dry-run] [--gateway-follows] [line options]\n"
              "\n"
              "Writes to the module what differs from FILE, reads every written register back and\n"
              "prints what changed. Communication settings go last, followed by a restart, a\n"
@@ -177,6 +186,10 @@ std::vector<CommandRow> Commands()
              "\n"
              "  --dry-run  print what would change and write nothing\n"
              "  -v         say where the module would not give registers in one request\n"
+             "  --gateway-follows\n"
+             "             through a device server, change the rate, parity or stop bits all the\n"
+             "             same: the server's serial side will be set to them by hand (without it\n"
+             "             such a change is refused, exit status 2, as the module would be lost)\n"
              "\n"
              "Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops\n"
              "and lists what was and was not written; a second one ends at once.\n"
@@ -248,6 +261,10 @@ std::vector<CommandRow> Commands()
              "    first, and the settings where the module answers are named\n"
              "  - two modules answering one station, line noise, slow replies\n"
              "  - channels the module reports as 开路, 超限, 短路 or 错误\n"
+             "On a device server (a URL, or a COM number mapped to one) it examines the server: a\n"
+             "connection refused or busy, the wrong framing (an MBAP gateway named rtuovertcp://,\n"
+             "a transparent server named tcp://), the server's latency beside the wire time, and\n"
+             "replies in pieces; no echo check and no sweep of rates or parities.\n"
              "\n"
              "  --reads N  reads in the health series (default 50)\n"
              "  --force    probe even a line that another master uses or that is never quiet;\n"
@@ -275,6 +292,8 @@ std::vector<CommandRow> Commands()
              "A reply with a wrong CRC, a request without a reply (超时), a reply that does not fit\n"
              "its request (回复不符), registers the module does not have and writes of several\n"
              "registers (plain Modbus) and bytes that are no frame (hex) are told as such.\n"
+             "Through a transparent device server (rtuovertcp://) frames are cut by length and CRC;\n"
+             "a Modbus TCP gateway (tcp://) passes on no other master's traffic and is refused.\n"
              "\n"
              "  --json      one JSON object a line\n"
              "  --raw       add the frames in hex\n"
@@ -287,14 +306,16 @@ std::vector<CommandRow> Commands()
          .synopsis = "commission COMn TEMPLATE",
          .summary = QT_TRANSLATE_NOOP("help", "bring modules into service and record each"),
          .operands = {{"COMn", OperandKind::Module}, {"TEMPLATE", OperandKind::Text}},
-         .options = {Station, Stations, Renumber, Samples, Expect, RecordsFolder, OperatorName, Batch, Json},
+         .options = {Station, Stations, Renumber, Samples, Expect, RecordsFolder, OperatorName, Batch, Json,
+                     GatewayFollows},
          .lineOptions = true,
          .allPorts = false,
          .check = CheckCommission,
          .help = Tr("help",
              "Usage: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]\n"
              "                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]\n"
-             "                          [--operator NAME] [--batch] [--json] [line options]\n"
+             "                          [--operator NAME] [--batch] [--json] [--gateway-follows]\n"
+             "                          [line options]\n"
              "\n"
              "Brings modules into service from TEMPLATE, a saved configuration. On the bench the\n"
              "module on COMn is found as scan finds it and gets the next free station, counting up\n"
@@ -316,7 +337,12 @@ std::vector<CommandRow> Commands()
              "  --operator NAME   who commissions, for the record\n"
              "  --batch           after each module ask for the next, counting the station up\n"
              "  --json            print each module's result as a line of JSON\n"
+             "  --gateway-follows through a device server, give the template's rate, parity and stop\n"
+             "                    bits all the same: the server will be set to them by hand\n"
              "\n"
+             "Through a device server the module is looked for at the line options' settings alone,\n"
+             "and a template that would change them is refused (exit status 2) unless\n"
+             "--gateway-follows is given.\n"
              "A channel fails when it reports 开路, 超限, 短路 or 错误, reads outside its own range or\n"
              "strays from --expect. Ctrl-C between modules ends the run; during a module it ends\n"
              "after the register being written, says what was written and records no PASS.\n"

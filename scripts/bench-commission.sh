@@ -5,7 +5,9 @@
 # record, and sets each time against the wire time of the transactions it made: every
 # request and reply the simulator logged, at the rate it ran, each with its 3.5-character
 # silence (at least 1.75 ms). The simulator's 3 ms turn-round before each reply is the
-# module's, not the tool's: a second ratio counts it in the yardstick.
+# module's, not the tool's, and so is the quiet kept after each reply so that a second answer
+# would be heard (the turn-round and a character beside that reply's silence): a second ratio
+# counts both in the yardstick.
 #   - one module to a cabinet at 9600, and to one at 115200 (the restart moves it there);
 #   - 10 modules in --batch at 9600, swapped on one bench cable, with the answers piped in;
 #     the time the script takes to swap a module and answer is taken out;
@@ -42,7 +44,8 @@ make_template() {
 }
 
 # Transactions and wire time (ms) in simulator logs that start at 9600 and move to $1 at
-# the restart's echo; then the same with the module's turn-round added.
+# the restart's echo; then the same with the module's turn-round and the quiet after each
+# reply added.
 wire_of_logs() {
     local to=$1
     shift
@@ -50,8 +53,9 @@ wire_of_logs() {
         function wire(bytes) { return bytes * char + gap }
         BEGIN { char = c1; gap = g1 }
         $1 == "rx" { n++; total += wire(NF - 1) }
-        $1 == "tx" { replies++; total += wire(NF - 1); if ($3 == "06" && $4 == "00" && $5 == "25") { char = c2; gap = g2 } }
-        END { printf "%d %d %.1f %.1f\n", n, replies, total, total + 3 * replies }'
+        $1 == "tx" { replies++; total += wire(NF - 1); quiet += 3 + char
+                     if ($3 == "06" && $4 == "00" && $5 == "25") { char = c2; gap = g2 } }
+        END { printf "%d %d %.1f %.1f\n", n, replies, total, total + 3 * replies + quiet }'
 }
 
 

@@ -14,7 +14,7 @@ packages=(
     xvfb xauth imagemagick x11-utils
     strace jq time
     chromium
-    mbpoll
+    mbpoll python3-pymodbus socat
 )
 
 # The tests check that numbers typed with a decimal point read the same under a locale

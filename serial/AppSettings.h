@@ -11,7 +11,13 @@
 // store is then empty and keeps nothing, and Problem() says why, for the program to tell.
 class AppSettings : public QSettings {
 public:
-    AppSettings() : QSettings(Guarded(QCoreApplication::applicationName()), QCoreApplication::applicationName()) {}
+    AppSettings() : AppSettings(Problem()) {}
+
+    // For a caller that has just asked Problem(): the file is looked at once, not twice.
+    explicit AppSettings(const QString& problem)
+        : QSettings(Guarded(QCoreApplication::applicationName(), problem), QCoreApplication::applicationName())
+    {
+    }
 
     static QString FilePath()
     {
@@ -43,11 +49,11 @@ public:
 private:
     // Points this program's user settings at the file, or at a folder that cannot exist
     // (below a device) when the file cannot be used; gives `name` back for the constructor.
-    static QString Guarded(const QString& name)
+    static QString Guarded(const QString& name, const QString& problem)
     {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           Problem().isEmpty() ? folder : QStringLiteral("/dev/null"));
+                           problem.isEmpty() ? folder : QStringLiteral("/dev/null"));
         return name;
     }
 };

@@ -44,15 +44,13 @@ QString DeviceProblem(const QString& device)
     return {};
 }
 
-struct PortLines {
-    QMap<int, QString> devices;
-    QMap<int, QString> refused;
-};
+}  // namespace
 
-PortLines ReadPortLines()
+PortTable PortTable::Read()
 {
-    PortLines lines;
-    AppSettings settings;
+    PortTable table;
+    table.m_problem = AppSettings::Problem();
+    AppSettings settings(table.m_problem);
     settings.beginGroup(QStringLiteral("Ports"));
     static const QRegularExpression key(QStringLiteral("^COM(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& name : settings.childKeys()) {
@@ -64,31 +62,62 @@ PortLines ReadPortLines()
         if (RtuLine::LooksLikeUrl(device.toStdString())) {
             const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device.toStdString());
             if (server.endpoint)
-                lines.devices.insert(port, QString::fromStdString(server.endpoint->Url()));
+                table.m_configured.insert(port, QString::fromStdString(server.endpoint->Url()));
             else
-                lines.refused.insert(port, QStringLiteral("%1=%2 %3").arg(name, device, QString::fromStdString(server.error)));
+                table.m_refused.insert(port, QStringLiteral("%1=%2 %3").arg(name, device, QString::fromStdString(server.error)));
             continue;
         }
         if (!device.isEmpty())
-            lines.devices.insert(port, device);
+            table.m_configured.insert(port, device);
 #ifndef Q_OS_WIN
         if (const QString problem = DeviceProblem(device); !problem.isEmpty())
-            lines.refused.insert(port, QStringLiteral("%1=%2 names no usable device: %3").arg(name, device, problem));
+            table.m_refused.insert(port, QStringLiteral("%1=%2 names no usable device: %3").arg(name, device, problem));
 #endif
     }
-    return lines;
+    return table;
 }
 
-}  // namespace
+QMap<int, QString> PortTable::Devices() const
+{
+    // Without the settings no COM number can be told apart from one the user mapped
+    // elsewhere: naming none is better than naming another device.
+    if (!m_problem.isEmpty())
+        return {};
+#ifdef Q_OS_WIN
+    QMap<int, QString> ports;
+    for (int port = FirstPort; port <= LastPort; ++port)
+        ports.insert(port, QStringLiteral("COM%1").arg(port));
+    return ports;
+#else
+    QMap<int, QString> usable = m_configured;
+    for (const int refused : m_refused.keys())
+        usable.remove(refused);
+    QStringList listed;
+    for (const auto& info : QSerialPortInfo::availablePorts())
+        listed.append(info.systemLocation());
+    return NumberSystemPorts(usable, m_refused.keys(), listed);
+#endif
+}
+
+QString PortTable::Device(int port) const
+{
+#ifndef Q_OS_WIN
+    if (m_refused.contains(port))
+        return {};
+    if (const QString configured = m_configured.value(port); !configured.isEmpty())
+        return configured;
+#endif
+    return Devices().value(port);
+}
 
 QMap<int, QString> ConfiguredPorts()
 {
-    return ReadPortLines().devices;
+    return PortTable::Read().Configured();
 }
 
 QMap<int, QString> RefusedPorts()
 {
-    return ReadPortLines().refused;
+    return PortTable::Read().Refused();
 }
 
 QMap<int, QString> NumberSystemPorts(const QMap<int, QString>& configured, const QList<int>& taken,
@@ -113,36 +142,12 @@ QMap<int, QString> NumberSystemPorts(const QMap<int, QString>& configured, const
 
 QMap<int, QString> Devices()
 {
-    // Without the settings no COM number can be told apart from one the user mapped
-    // elsewhere: naming none is better than naming another device.
-    if (!AppSettings::Problem().isEmpty())
-        return {};
-#ifdef Q_OS_WIN
-    QMap<int, QString> ports;
-    for (int port = FirstPort; port <= LastPort; ++port)
-        ports.insert(port, QStringLiteral("COM%1").arg(port));
-    return ports;
-#else
-    PortLines lines = ReadPortLines();
-    for (const int refused : lines.refused.keys())
-        lines.devices.remove(refused);
-    QStringList listed;
-    for (const auto& info : QSerialPortInfo::availablePorts())
-        listed.append(info.systemLocation());
-    return NumberSystemPorts(lines.devices, lines.refused.keys(), listed);
-#endif
+    return PortTable::Read().Devices();
 }
 
 QString Device(int port)
 {
-#ifndef Q_OS_WIN
-    const PortLines lines = ReadPortLines();
-    if (lines.refused.contains(port))
-        return {};
-    if (const QString configured = lines.devices.value(port); !configured.isEmpty())
-        return configured;
-#endif
-    return Devices().value(port);
+    return PortTable::Read().Device(port);
 }
 
 QString Resolver::operator()(int port)
@@ -154,14 +159,15 @@ QString Resolver::operator()(int port)
         return started;
     }();
     const qint64 now = clock.elapsed();
+    const PortTable table = PortTable::Read();
     if (m_listedAtMs < 0 || now - m_listedAtMs > ListingLifetimeMs) {
-        m_devices = Devices();
+        m_devices = table.Devices();
         m_listedAtMs = now;
     }
-    if (!AppSettings::Problem().isEmpty())
+    if (!table.Problem().isEmpty())
         return {};
     // A device the settings name is opened even when it is not there, so the failure names it.
-    const QString configured = ConfiguredPorts().value(port);
+    const QString configured = table.Configured().value(port);
     return configured.isEmpty() ? m_devices.value(port) : configured;
 }
 

@@ -14,6 +14,31 @@ namespace PortMap {
 inline constexpr int FirstPort = 1;
 inline constexpr int LastPort = 100;
 
+// The settings file's "Ports" group as read once, for a caller that asks about several
+// numbers or several times (vk35ctl's one command): each free function below reads it afresh.
+class PortTable {
+public:
+    // Nothing read: no number is mapped and the settings have no problem.
+    PortTable() = default;
+
+    // Looks at the settings file once and reads its "Ports" group.
+    static PortTable Read();
+
+    // Why the settings file cannot be used (AppSettings::Problem), as it was when read.
+    const QString& Problem() const { return m_problem; }
+    // As ConfiguredPorts() and RefusedPorts() below.
+    const QMap<int, QString>& Configured() const { return m_configured; }
+    const QMap<int, QString>& Refused() const { return m_refused; }
+    // As Devices() and Device() below; the system's ports are listed on each call that needs them.
+    QMap<int, QString> Devices() const;
+    QString Device(int port) const;
+
+private:
+    QString m_problem;
+    QMap<int, QString> m_configured;
+    QMap<int, QString> m_refused;
+};
+
 // The numbers the "Ports" settings group names, with their devices, whether they are there
 // or not.
 QMap<int, QString> ConfiguredPorts();

@@ -90,10 +90,20 @@ LineServer::Clock::time_point LineServer::FrameEnd(const RequestBuffer& request,
     // A pseudo-terminal delivers a request at once; paced, the module hears its last byte
     // only when the request's own time on the wire has passed. Garbage is not worth the
     // wait: it ends at the first silence.
+    // Sent at another rate, the bytes last their own time on the wire; the module's receiver,
+    // which takes a start bit among them for a character of its own, may still be reading
+    // one for a character of its rate after their end.
     const LineSettings& line = m_module.ActiveLine();
+    const auto lineRate = m_terminal.LineRate();
+    const bool otherRate = lineRate && *lineRate != BaudRate(line);
+    RtuLine::Framing sentAt = FramingOf(line);
+    if (otherRate)
+        sentAt.baud = *lineRate;
     auto lastHeard = last;
     if (m_options.pacing && !request.Overflowed())
-        lastHeard = std::max(last, first + std::chrono::duration_cast<Clock::duration>(RtuLine::WireTime(FramingOf(line), static_cast<double>(request.Size()))));
+        lastHeard = std::max(last, first + std::chrono::duration_cast<Clock::duration>(RtuLine::WireTime(sentAt, static_cast<double>(request.Size()))));
+    if (otherRate)
+        lastHeard += std::chrono::duration_cast<Clock::duration>(RtuLine::CharacterTime(FramingOf(line)));
     return lastHeard + std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(FramingOf(line)));
 }
 

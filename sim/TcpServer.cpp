@@ -77,10 +77,12 @@ void TcpServer::Run()
                 continue;
             throw SystemError("ppoll");
         }
-        if (waiting[0].revents & POLLIN)
-            AcceptClient();
+        // The client's end is heard before a newcomer is taken: a client that closes and comes
+        // straight back is the one client again, not a second.
         if (m_client.get() >= 0 && (waiting[1].revents & (POLLIN | POLLHUP | POLLERR)))
             ReadClient();
+        if (waiting[0].revents & POLLIN)
+            AcceptClient();
     }
 }
 

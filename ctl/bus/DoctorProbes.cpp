@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace Vk35Ctl {
 
@@ -51,8 +54,10 @@ struct Asked {
 };
 
 // Sends requests on one line and hears everything that comes back, for as long as a second
-// answer could still start after the last byte: the module's turnaround, the least measured
-// on this line from a request's end to its reply's first byte, plus a frame gap.
+// answer could still be heard after the last byte: the module's turnaround (the least
+// measured on this line; until a reply has measured it, a frame gap and the margin), a frame
+// gap and the character that would show it. That frame gap is the one the next request keeps,
+// so it goes out at once.
 class Prober {
 public:
     Prober(RawLine& port, std::chrono::milliseconds replyMargin) : m_port(port), m_replyMargin(replyMargin) {}
@@ -65,20 +70,32 @@ public:
     Asked Ask(const Module1::Bytes& request, Clock::duration replyWait)
     {
         Asked asked;
-        const Line& line = m_port.Settings();
-        const auto gap = std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(FramingOf(line)));
+        const RtuLine::Framing framing = FramingOf(m_port.Settings());
+        const auto gap = std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(framing));
+        const auto character = std::chrono::duration_cast<Clock::duration>(RtuLine::WireTime(framing, 1));
         const auto wire = RtuLine::WireTime(
-            FramingOf(line), static_cast<double>(request.size() + ModbusFrames::ReplyLength(request)));
-        const auto settle = m_turnaround.value_or(gap + m_replyMargin) + gap;
+            framing, static_cast<double>(request.size() + ModbusFrames::ReplyLength(request)));
         Module1::Bytes heard;
-        // When each piece came: the bytes heard before it, and the time since the request.
-        std::vector<std::pair<std::size_t, Clock::duration>> arrivals;
+        // When each piece came: the bytes heard before it, and when.
+        std::vector<std::pair<std::size_t, Clock::time_point>> arrivals;
         m_port.Discard();
+        const auto sending = m_port.Now();
         if (!m_port.Send(request)) {
             asked.failed = true;
             return asked;
         }
         const auto sent = m_port.Now();
+        // A port may take the bytes before they are on the line.
+        const auto requestEnd = std::max(
+            sent, sending + std::chrono::duration_cast<Clock::duration>(
+                                RtuLine::WireTime(framing, static_cast<double>(request.size()))));
+        // From the end of the request to a reply's first byte: the module hears the end after
+        // a frame gap, turns round, and its first character crosses the line.
+        const auto turnaroundOf = [&](std::size_t replyAt) {
+            const auto piece = std::find_if(arrivals.rbegin(), arrivals.rend(),
+                                            [&](const auto& arrival) { return arrival.first <= replyAt; });
+            return std::max(piece->second - requestEnd - gap - character, Clock::duration::zero());
+        };
         auto deadline = sent + wire + replyWait;
         while (heard.size() < MostHeard) {
             const auto now = m_port.Now();
@@ -93,18 +110,15 @@ public:
             if (wait == RawLine::Wait::Bytes) {
                 const auto at = m_port.Now();
                 asked.lastByteAfter = at - sent;
-                arrivals.emplace_back(before, asked.lastByteAfter);
-                deadline = at + settle;
+                arrivals.emplace_back(before, at);
+                deadline = at + (m_turnaround ? *m_turnaround + gap + character : gap + m_replyMargin + gap);
             }
         }
         asked.heardAnything = !heard.empty();
         asked.probe = ClassifyProbe(request, heard);
         if (asked.probe.shape == ProbeShape::Reply && asked.probe.foreignFrames == 0) {
-            // The reply's first byte is the first after any echo.
-            const std::size_t first = asked.probe.echoed ? request.size() : 0;
-            const auto piece = std::find_if(arrivals.rbegin(), arrivals.rend(),
-                                            [&](const auto& arrival) { return arrival.first <= first; });
-            m_turnaround = std::min(m_turnaround.value_or(piece->second), piece->second);
+            const auto measured = turnaroundOf(asked.probe.echoed ? request.size() : 0);
+            m_turnaround = std::min(m_turnaround.value_or(measured), measured);
         }
         return asked;
     }

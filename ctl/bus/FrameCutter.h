@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codec/Module1.h"
+#include "ctl/bus/BusCutter.h"
 
 #include <chrono>
 #include <cstddef>
@@ -9,35 +9,27 @@
 
 namespace Vk35Ctl {
 
-// A frame heard on a line: the bytes from one silence to the next.
-struct HeardFrame {
-    Module1::Bytes bytes;                         // at most FrameCutter::Capacity of them
-    std::size_t length = 0;                       // all the bytes heard, kept or not
-    std::chrono::system_clock::time_point start;  // when its first byte came
-    bool Cut() const { return length > bytes.size(); }
-};
-
 // Cuts a stream of bytes into frames at the silences between them. Memory stays bounded
 // whatever comes: a run longer than any Modbus frame keeps its first bytes and counts the rest.
-class FrameCutter {
+class FrameCutter : public BusCutter {
 public:
-    static constexpr std::size_t Capacity = 256;
+    static constexpr std::size_t Capacity = HeardFrame::Capacity;
 
     explicit FrameCutter(std::chrono::steady_clock::duration gap) : m_gap(gap) {}
 
     // Bytes that arrived at `now`; a silence of the gap since the last ones ends their frame first.
     void Feed(const std::uint8_t* bytes, std::size_t count, std::chrono::steady_clock::time_point now,
-              std::chrono::system_clock::time_point wallNow);
+              std::chrono::system_clock::time_point wallNow) override;
     // Ends the frame in progress once the line has been silent for the gap.
-    void Settle(std::chrono::steady_clock::time_point now);
+    void Settle(std::chrono::steady_clock::time_point now) override;
     // Ends the frame in progress whatever the time, as at the end of the stream.
-    void Finish();
+    void Finish() override;
 
     // When the frame in progress ends if nothing more comes; nothing when there is none.
-    std::optional<std::chrono::steady_clock::time_point> Deadline() const;
+    std::optional<std::chrono::steady_clock::time_point> Deadline() const override;
 
     // The frames ended so far, handed over once.
-    std::vector<HeardFrame> Take();
+    std::vector<HeardFrame> Take() override;
 
 private:
     void EndFrame();

@@ -2,6 +2,7 @@
 
 #include "ctl/commands/Options.h"
 #include "ctl/text/Tr.h"
+#include "rtuline/Endpoint.h"
 
 #include <QCoreApplication>
 
@@ -45,9 +46,14 @@ std::string CheckOperands(const CommandRow& command, Invocation& run)
     for (std::size_t i = 0; i < run.operands.size(); ++i) {
         if (command.operands[i].kind != OperandKind::Module)
             continue;
+        // A URL is read, and its host looked up, before the command runs.
+        if (RtuLine::LooksLikeUrl(run.operands[i]))
+            continue;
         const auto port = PortNumber(run.operands[i]);
         if (!port)
-            return Tr("vk35ctl", "%1: the module is named COM1 to COM100, not %2").arg(run.command).arg(run.operands[i]);
+            return Tr("vk35ctl", "%1: the module is named COM1 to COM100 or by a device server's URL, not %2")
+                .arg(run.command)
+                .arg(run.operands[i]);
         if (run.port == 0)
             run.port = *port;
     }

@@ -5,6 +5,7 @@
 #include "ctl/commands/ModuleCommissioning.h"
 #include "ctl/commands/ModuleProgress.h"
 #include "ctl/commands/NextModulePrompt.h"
+#include "ctl/commands/ServerScan.h"
 #include "ctl/commands/StopSignals.h"
 #include "ctl/files/Records.h"
 #include "ctl/module/PortSearch.h"
@@ -56,8 +57,9 @@ int RunBench(const CommissionSetup& setup, Context& context)
         const SearchPlan plan{{setup.port.port}, ModuleLine::SearchOrder(LineOf(setup.templateConfig)->baud), {}, setup.port.line};
         ModuleProgress progress(context.err, setup.portText);
         progress.Step("find", Tr("commission", "looking for a module at every rate"));
-        const SearchResult found = SearchPorts(
-            plan, [&](int) { return setup.port.device; }, context.newMaster);
+        const SearchResult found = SearchPortsAndServers(
+            plan, setup.port.line.baud, {{setup.port.port, QString::fromStdString(setup.port.device)}},
+            context.newMaster);
         if (StopRequested()) {
             context.err << "vk35ctl: " << Tr("commission", "stopped by a signal: nothing written") << "\n";
             return WorseExitStatus(status, ExitCode::Stopped);

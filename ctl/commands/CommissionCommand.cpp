@@ -4,6 +4,7 @@
 #include "ctl/commands/CommissionBus.h"
 #include "ctl/commands/CommissionSetup.h"
 #include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/GatewayFollows.h"
 #include "ctl/commands/ModuleCommissioning.h"
 #include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
@@ -52,7 +53,7 @@ Template LoadTemplate(const std::string& path, std::ostream& err)
 int RunCommission(const Invocation& run, Context& context)
 {
     CommissionSetup setup;
-    setup.portText = "COM" + std::to_string(run.port);
+    setup.portText = run.port != 0 ? "COM" + std::to_string(run.port) : run.operands[0];
     const auto device = PortDevice(setup.portText, context);
     if (!device)
         return ExitCode::Communication;
@@ -64,6 +65,11 @@ int RunCommission(const Invocation& run, Context& context)
     if (!loaded.config)
         return loaded.refusal;
     setup.templateConfig = *loaded.config;
+    if (const std::string why = ServerCannotFollow(run, setup.portText, *device, LineOf(*loaded.config), run.line);
+        !why.empty()) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Usage;
+    }
     const auto station = run.Value(Station);
     if (station)
         SetStation(setup.templateConfig, static_cast<std::uint16_t>(*station));

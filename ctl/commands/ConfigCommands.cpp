@@ -6,7 +6,9 @@
 #include "ctl/files/ConfigFile.h"
 #include "ctl/module/ConfigTransfer.h"
 #include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/GatewayFollows.h"
 #include "ctl/commands/ModuleOpening.h"
+#include "ctl/commands/PortDevice.h"
 #include "ctl/commands/StopSignals.h"
 #include "ctl/text/Tr.h"
 
@@ -81,7 +83,7 @@ Source ReadFile(const std::string& path, Context& context)
 
 Source ReadSource(const std::string& operand, const Invocation& run, Context& context)
 {
-    return PortNumber(operand) ? ReadModule(operand, run, context) : ReadFile(operand, context);
+    return NamesModule(operand) ? ReadModule(operand, run, context) : ReadFile(operand, context);
 }
 
 // Two modules on two ports are read at the same time; what each has to say is held back
@@ -90,8 +92,8 @@ std::pair<Source, Source> ReadTogether(const Invocation& run, Context& context)
 {
     std::ostringstream firstErr;
     std::ostringstream secondErr;
-    Context firstContext{context.newMaster, context.out, firstErr, context.retries};
-    Context secondContext{context.newMaster, context.out, secondErr, context.retries};
+    Context firstContext{context.newMaster, context.out, firstErr, context.retries, context.ports};
+    Context secondContext{context.newMaster, context.out, secondErr, context.retries, context.ports};
     Source second;
     std::thread reading([&] { second = ReadModule(run.operands[1], run, secondContext); });
     Source first = ReadModule(run.operands[0], run, firstContext);
@@ -143,11 +145,9 @@ int RunSave(const Invocation& run, Context& context)
 
 int RunDiff(const Invocation& run, Context& context)
 {
-    const auto portA = PortNumber(run.operands[0]);
-    const auto portB = PortNumber(run.operands[1]);
     Source a;
     Source b;
-    if (portA && portB && *portA != *portB) {
+    if (NamesModule(run.operands[0]) && NamesModule(run.operands[1]) && run.operands[0] != run.operands[1]) {
         std::tie(a, b) = ReadTogether(run, context);
     } else {
         a = ReadSource(run.operands[0], run, context);
@@ -198,6 +198,12 @@ int RunApply(const Invocation& run, Context& context)
     if (!current) {
         context.err << "vk35ctl: " << link.LastError() << "\n";
         return ExitCode::Communication;
+    }
+    if (const std::string why = ServerCannotFollow(run, run.operands[0], link.Address().device,
+                                                   LineOf(*loaded.config), LineOf(*current));
+        !why.empty() && !run.Has(DryRun)) {
+        context.err << "vk35ctl: " << why << "\n";
+        return ExitCode::Usage;
     }
     if (run.Has(DryRun)) {
         const std::vector<Difference> differences = Differences(*current, *loaded.config);

@@ -4,7 +4,7 @@
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
-#include "ctl/line/LibModbusMaster.h"
+#include "ctl/line/PortMaster.h"
 #include "ctl/text/Tr.h"
 #include "serial/AppSettings.h"
 
@@ -29,21 +29,25 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
     for (const std::string& operand : run.operands)
         if (const auto port = PortNumber(operand))
             operandPorts.push_back(*port);
-    if (const QString problem = AppSettings::Problem();
-        (command->allPorts || !operandPorts.empty()) && !problem.isEmpty()) {
+    // Read once, here, for every question the command asks of the port map.
+    PortMap::PortTable ports = PortMap::PortTable::Read();
+    if ((command->allPorts || !operandPorts.empty()) && !ports.Problem().isEmpty()) {
         err << "vk35ctl: "
             << Tr("vk35ctl", "the settings file %1 cannot be used: %2; without it no COM number can be trusted "
                              "to name the right device")
                    .arg(AppSettings::FilePath())
-                   .arg(problem)
+                   .arg(ports.Problem())
             << "\n";
         return ExitCode::Usage;
     }
-    if (ToldOfRefusedPorts(operandPorts, err) || ToldOfDeviceServers(operandPorts, err))
+    if (ToldOfRefusedPorts(ports, operandPorts, err) || ToldOfUnusableServers(ports, run.operands, operandPorts, err)
+        || ToldOfGatewayBroadcast(ports, run, err))
         return ExitCode::Usage;
 
-    const auto margin = run.timeoutMargin;
-    Context context{[margin] { return std::make_unique<LibModbusMaster>(margin); }, out, err, run.retries};
+    // A watch holds a device server's link for hours: a server gone without a word is noticed.
+    const PortMasterOptions master{run.Value(TimeoutMargin), run.command == "watch"};
+    Context context{[master] { return std::make_unique<PortMaster>(master); }, out, err, run.retries,
+                    std::move(ports)};
     return command->run(run, context);
 }
 

@@ -5,10 +5,12 @@
 #include "ctl/bus/DoctorFindings.h"
 #include "ctl/bus/DoctorProbes.h"
 #include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/GatewayDoctorCommand.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLine.h"
 #include "ctl/text/Language.h"
 #include "ctl/text/Tr.h"
+#include "rtuline/Endpoint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -128,6 +130,11 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
 
 int RunDoctor(const Invocation& run, Context& context)
 {
+    const auto device = PortDevice(run.operands[0], context);
+    if (!device)
+        return ExitCode::Communication;
+    if (RtuLine::LooksLikeUrl(*device))
+        return RunGatewayDoctor(run, context, *device);
     const auto port = OpenRawPort(run, RawLine::Access::Talk, context);
     if (!port)
         return ExitCode::Communication;
@@ -137,7 +144,7 @@ int RunDoctor(const Invocation& run, Context& context)
     std::optional<EnglishTexts> english;
     if (run.Has(Json))
         english.emplace();
-    const DoctorReport report = Examine(port->line, plan);
+    const DoctorReport report = Examine(*port->line, plan);
     const std::vector<Finding> findings = Findings(report, plan);
     if (run.Has(Json))
         PrintJson(plan, run.operands[0], report, findings, context.out);

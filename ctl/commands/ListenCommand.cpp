@@ -7,9 +7,11 @@
 #include "ctl/files/CsvFile.h"
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/bus/FrameCutter.h"
+#include "ctl/bus/StreamCutter.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLine.h"
 #include "ctl/commands/StopSignals.h"
+#include "rtuline/Endpoint.h"
 #include "rtuline/LineTiming.h"
 
 #include <QDateTime>
@@ -31,6 +33,8 @@ using namespace std::chrono_literals;
 constexpr auto ReplyWindow = 1000ms;
 // The longest sleep: a stop request is noticed within it.
 constexpr auto LongestWait = 200ms;
+// A device server's packing holds the rest of a frame back far less than this.
+constexpr auto StreamGiveUp = 1000ms;
 
 QDateTime LocalTime(std::chrono::system_clock::time_point time)
 {
@@ -96,11 +100,21 @@ private:
 int RunListen(const Invocation& run, Context& context)
 {
     const long count = run.Value(Count).value_or(0);
+    const auto device = PortDevice(run.operands[0], context);
+    if (!device)
+        return ExitCode::Communication;
+    const auto server = RtuLine::ParseEndpoint(*device).endpoint;
+    if (server && server->transport == RtuLine::Transport::ModbusTcp) {
+        context.err << "vk35ctl: listen cannot follow a bus through the Modbus TCP gateway " << *device
+                    << ": a gateway answers its own client and passes on no other master's traffic. Name a "
+                       "transparent server that copies the bus to every client (rtuovertcp://HOST:PORT)\n";
+        return ExitCode::Usage;
+    }
     // Locked even though nothing is sent: a second reader on a tty takes bytes from the first.
     const auto opened = OpenRawPort(run, RawLine::Access::Listen, context);
     if (!opened)
         return ExitCode::Communication;
-    RawLine& port = opened->line;
+    RawLine& port = *opened->line;
     Log log(run, context);
     if (const auto csv = run.Value(CsvLog))
         if (const std::string why = log.OpenCsv(*csv); !why.empty()) {
@@ -109,15 +123,20 @@ int RunListen(const Invocation& run, Context& context)
         }
     CatchStopSignals();
 
-    FrameCutter cutter(RtuLine::FrameGap(FramingOf(run.line)));
+    // A device server's packing moves the silences of the bus: its stream is cut by length and CRC.
+    std::unique_ptr<BusCutter> cutter;
+    if (server)
+        cutter = std::make_unique<StreamCutter>(StreamGiveUp);
+    else
+        cutter = std::make_unique<FrameCutter>(RtuLine::FrameGap(FramingOf(run.line)));
     BusPairing pairing(ReplyWindow);
     long told = 0;
     bool hungUp = false;
     Module1::Bytes chunk;
     const auto pass = [&](bool finish) {
         if (finish)
-            cutter.Finish();
-        for (const HeardFrame& frame : cutter.Take())
+            cutter->Finish();
+        for (const HeardFrame& frame : cutter->Take())
             pairing.Hear(frame, Clock::now());
         if (finish)
             pairing.Finish();
@@ -130,15 +149,15 @@ int RunListen(const Invocation& run, Context& context)
     };
     while (!StopRequested() && !hungUp && !(count && told >= count)) {
         auto wait = std::chrono::duration_cast<Clock::duration>(LongestWait);
-        if (const auto deadline = cutter.Deadline())
+        if (const auto deadline = cutter->Deadline())
             wait = std::clamp<Clock::duration>(*deadline - Clock::now(), Clock::duration::zero(), wait);
         chunk.clear();
-        const RawLine::Wait heard = port.ReadSome(chunk, FrameCutter::Capacity, wait);
+        const RawLine::Wait heard = port.ReadSome(chunk, HeardFrame::Capacity, wait);
         const auto now = Clock::now();
         if (heard == RawLine::Wait::Bytes)
-            cutter.Feed(chunk.data(), chunk.size(), now, std::chrono::system_clock::now());
+            cutter->Feed(chunk.data(), chunk.size(), now, std::chrono::system_clock::now());
         hungUp = heard == RawLine::Wait::Failed;
-        cutter.Settle(now);
+        cutter->Settle(now);
         pairing.Settle(now);
         pass(false);
     }

@@ -72,6 +72,8 @@ inline constexpr Option<long> MaxFailures{"--max-failures", ReadMaxFailures};
 inline constexpr Option<int> Reads{"--reads", ReadReads};
 inline constexpr Flag Force{"--force"};
 inline constexpr Flag Raw{"--raw"};
+// A device server's serial side will be set by hand to the settings a module is given.
+inline constexpr Flag GatewayFollows{"--gateway-follows"};
 
 // Commissioning.
 inline constexpr Option<int> Station{"--station", ReadStation};

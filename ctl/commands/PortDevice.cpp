@@ -1,19 +1,35 @@
 #include "ctl/commands/PortDevice.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/line/TcpRawLine.h"
 #include "ctl/text/Tr.h"
 
 #include "serial/AppSettings.h"
-#include "serial/PortMap.h"
 
 #include "rtuline/Endpoint.h"
 
+#include <algorithm>
+
 namespace Vk35Ctl {
+
+bool NamesModule(const std::string& operand)
+{
+    return PortNumber(operand) || RtuLine::LooksLikeUrl(operand);
+}
 
 std::optional<std::string> PortDevice(const std::string& portText, Context& context)
 {
+    if (RtuLine::LooksLikeUrl(portText)) {
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(portText);
+        if (!server.endpoint) {
+            context.err << "vk35ctl: " << portText << " " << server.error << "\n";
+            return std::nullopt;
+        }
+        // One spelling for each server, so that its lock is one file.
+        return server.endpoint->Url();
+    }
     const int port = PortNumber(portText).value_or(0);
-    const QString device = PortMap::Device(port);
+    const QString device = context.ports.Device(port);
     if (device.isEmpty()) {
         context.err << "vk35ctl: " << Tr("vk35ctl", "COM%1 names no device (vk35ctl ports lists those that do)").arg(port)
                     << "\n";
@@ -22,9 +38,9 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
     return device.toStdString();
 }
 
-bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
+bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err)
 {
-    const QMap<int, QString> refused = PortMap::RefusedPorts();
+    const QMap<int, QString>& refused = table.Refused();
     bool told = false;
     for (const int port : ports) {
         if (!refused.contains(port))
@@ -40,24 +56,76 @@ bool ToldOfRefusedPorts(const std::vector<int>& ports, std::ostream& err)
     return told;
 }
 
-bool ToldOfDeviceServers(const std::vector<int>& ports, std::ostream& err)
+QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports)
 {
-    // Only the settings map a number to a URL: reading them once lists no system port.
-    const QMap<int, QString> configured = PortMap::ConfiguredPorts();
+    const bool allInSettings = std::all_of(ports.begin(), ports.end(), [&table](int port) {
+        return table.Configured().contains(port) || table.Refused().contains(port);
+    });
+    if (!allInSettings || !table.Problem().isEmpty())
+        return table.Devices();
+    QMap<int, QString> devices = table.Configured();
+    for (const int refused : table.Refused().keys())
+        devices.remove(refused);
+    return devices;
+}
+
+bool ToldOfUnusableServers(const PortMap::PortTable& table, const std::vector<std::string>& operands,
+                           const std::vector<int>& ports, std::ostream& err)
+{
     bool told = false;
-    for (const int port : ports) {
-        const QString device = configured.value(port);
-        if (!RtuLine::LooksLikeUrl(device.toStdString()))
+    for (const std::string& operand : operands) {
+        if (!RtuLine::LooksLikeUrl(operand))
             continue;
-        err << "vk35ctl: "
-            << Tr("vk35ctl", "COM%1 is mapped to the device server %2, which the window reaches; vk35ctl speaks "
-                             "to modules on serial lines only")
-                   .arg(port)
-                   .arg(device)
-            << "\n";
-        told = true;
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(operand);
+        if (!server.endpoint) {
+            err << "vk35ctl: " << Tr("vk35ctl", "the operand %1 %2").arg(operand).arg(server.error) << "\n";
+            told = true;
+        } else if (const std::string why = UnresolvableHost(*server.endpoint); !why.empty()) {
+            err << "vk35ctl: " << Tr("vk35ctl", "the operand %1 cannot be reached: %2").arg(operand).arg(why) << "\n";
+            told = true;
+        }
+    }
+    // Only the settings map a number to a URL: asking them lists no system port. A URL they
+    // cannot read is refused with the other refused lines.
+    const QMap<int, QString>& configured = table.Configured();
+    for (const int port : ports) {
+        const std::string device = configured.value(port).toStdString();
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device);
+        if (!RtuLine::LooksLikeUrl(device) || !server.endpoint)
+            continue;
+        if (const std::string why = UnresolvableHost(*server.endpoint); !why.empty()) {
+            err << "vk35ctl: "
+                << Tr("vk35ctl", "the settings file %1: the line COM%2=%3 cannot be used: %4")
+                       .arg(AppSettings::FilePath())
+                       .arg(port)
+                       .arg(device)
+                       .arg(why)
+                << "\n";
+            told = true;
+        }
     }
     return told;
+}
+
+bool ToldOfGatewayBroadcast(const PortMap::PortTable& table, const Invocation& run, std::ostream& err)
+{
+    if (run.station != 0)
+        return false;
+    const QMap<int, QString>& configured = table.Configured();
+    for (const std::string& operand : run.operands) {
+        const auto port = PortNumber(operand);
+        const std::string device = port ? configured.value(*port).toStdString() : operand;
+        const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device);
+        if (server.endpoint && server.endpoint->transport == RtuLine::Transport::ModbusTcp) {
+            err << "vk35ctl: "
+                << Tr("vk35ctl", "--address 0 through the Modbus TCP gateway %1 is a broadcast that no module "
+                                 "answers; name the module's station (vk35ctl scan finds it)")
+                       .arg(operand)
+                << "\n";
+            return true;
+        }
+    }
+    return false;
 }
 
 std::unique_ptr<PortLock> LockPort(const std::string& portText, const std::string& device, Context& context)
@@ -81,7 +149,11 @@ std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Acces
     port->lock = LockPort(portText, *device, context);
     if (!port->lock)
         return nullptr;
-    if (const std::string why = port->line.Open(*device, run.line, access); !why.empty()) {
+    if (RtuLine::LooksLikeUrl(*device))
+        port->line = std::make_unique<TcpRawLine>();
+    else
+        port->line = std::make_unique<PosixRawLine>();
+    if (const std::string why = port->line->Open(*device, run.line, access); !why.empty()) {
         context.err << "vk35ctl: "
                     << Tr("vk35ctl", "cannot open %1 (%2) at %3: %4")
                            .arg(portText)

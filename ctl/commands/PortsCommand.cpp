@@ -9,13 +9,14 @@ namespace Vk35Ctl {
 
 int RunPorts(const Invocation&, Context& context)
 {
-    const QMap<int, QString> devices = PortMap::Devices();
+    const QMap<int, QString> devices = context.ports.Devices();
     if (devices.isEmpty())
         context.out << Tr("ports", "No COM number names a device.") << "\n";
     for (auto port = devices.cbegin(); port != devices.cend(); ++port)
         context.out << "COM" << port.key() << "\t" << port.value().toStdString() << "\n";
-    const QList<int> refused = PortMap::RefusedPorts().keys();
-    return ToldOfRefusedPorts({refused.begin(), refused.end()}, context.err) ? ExitCode::Usage : ExitCode::Done;
+    const QList<int> refused = context.ports.Refused().keys();
+    return ToldOfRefusedPorts(context.ports, {refused.begin(), refused.end()}, context.err) ? ExitCode::Usage
+                                                                                             : ExitCode::Done;
 }
 
 }  // namespace Vk35Ctl

@@ -4,11 +4,11 @@
 
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
+#include "ctl/commands/ServerScan.h"
 #include "ctl/line/PortLock.h"
 #include "ctl/module/PortSearch.h"
 #include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
-#include "rtuline/Endpoint.h"
 #include "serial/PortMap.h"
 
 #include <QJsonArray>
@@ -64,14 +64,14 @@ int RunScan(const Invocation& run, Context& context)
     plan.stations = run.Value(Addresses).value_or(std::vector<int>());
     plan.line = run.line;
     // A refused line's number is not searched, and the settings still want mending.
-    const bool refused = ToldOfRefusedPorts(plan.ports, context.err);
-    ToldOfDeviceServers(plan.ports, context.err);
+    const bool refused = ToldOfRefusedPorts(context.ports, plan.ports, context.err)
+                         || ToldOfUnusableServers(context.ports, {}, plan.ports, context.err);
 
     // A port another program holds is left to it: a search there would garble its exchanges.
-    QMap<int, QString> devices = PortMap::Devices();
+    QMap<int, QString> devices = DevicesOf(context.ports, plan.ports);
     std::vector<std::unique_ptr<PortLock>> locks;
     for (const int port : plan.ports) {
-        if (!devices.contains(port) || RtuLine::LooksLikeUrl(devices.value(port).toStdString())) {
+        if (!devices.contains(port)) {
             devices.remove(port);
             continue;
         }
@@ -82,8 +82,7 @@ int RunScan(const Invocation& run, Context& context)
             devices.remove(port);
         }
     }
-    const SearchResult result = SearchPorts(
-        plan, [&](int port) { return devices.value(port).toStdString(); }, context.newMaster);
+    const SearchResult result = SearchPortsAndServers(plan, run.line.baud, devices, context.newMaster);
     for (const std::string& note : result.notes)
         context.err << "vk35ctl: " << note << "\n";
     if (run.Has(Json))

@@ -95,19 +95,24 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
         return "the port cannot be held for this program alone: " + why;
     }
     m_line = line;
+    m_device = device;
     m_portLost = false;
     m_frameGap = std::chrono::duration_cast<std::chrono::microseconds>(RtuLine::FrameGap(FramingOf(line)));
-    // The reply's first byte may come once the request is on the line and the module has
-    // turned round; later bytes follow one another closely. A loaded machine or a USB
-    // adapter may hold a reply back for a while: a module that is there must never be
-    // taken for one that is not.
-    m_replyTimeout = (CharsOnLine(RequestChars, line) + m_frameGap) * 2 + m_replyMargin;
+    // The reply's first byte may come once the request is on the line, the module has heard
+    // its end and turned round, and that byte has crossed the line; later bytes follow one
+    // another closely. The margin is what the module's turnaround and a USB adapter or a
+    // loaded machine holding the reply back have between them: a module that is there must
+    // never be taken for one that is not.
+    m_replyTimeout = CharsOnLine(RequestChars + 1, line) + m_frameGap + m_replyMargin;
     m_byteTimeout = m_frameGap * 2 + ByteMargin;
     // Another line, perhaps another module: its turnaround is its own.
     m_turnaround.reset();
     m_lastFailedStation.reset();
-    m_lineQuietFrom = Clock::now();
-    Drain(m_frameGap);
+    // The same line opened again at other settings stays as quiet as it was when it was
+    // closed; the drain before the first request counts that silence instead of waiting anew.
+    if (device != m_quietDevice)
+        m_lineQuietFrom = Clock::now();
+    m_quietDevice.clear();
     return {};
 }
 
@@ -115,12 +120,18 @@ void LibModbusMaster::Close()
 {
     if (!m_context)
         return;
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        // Bytes still unread would go with the descriptor unseen: the line was not quiet then.
+        pollfd waiting{m_fd, POLLIN, 0};
+        if (!m_device.empty() && !m_portLost && ::poll(&waiting, 1, 0) == 0)
+            m_quietDevice = m_device;
         ::ioctl(m_fd, TIOCNXCL);  // the close below ends the hold anyway
+    }
     modbus_close(m_context);
     modbus_free(m_context);
     m_context = nullptr;
     m_fd = -1;
+    m_device.clear();
 }
 
 void LibModbusMaster::DrainBefore(std::uint8_t station)
@@ -129,6 +140,8 @@ void LibModbusMaster::DrainBefore(std::uint8_t station)
     // by its address, so only a request to the same station waits as long as a reply may.
     const bool mayMeetLateReply = m_lastFailedStation == station;
     m_lastFailedStation.reset();
+    if (mayMeetLateReply)
+        m_lineQuietFrom = std::max(m_lineQuietFrom, m_failedAt);
     Drain(mayMeetLateReply ? m_replyTimeout : m_frameGap);
 }
 
@@ -234,7 +247,8 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
 
     Clock::time_point firstByteAt;
     reply = Receive(sentFrom + m_replyTimeout, firstByteAt);
-    m_lineQuietFrom = Clock::now();
+    // Watched all along, a line that brought nothing has been quiet since the request's end.
+    m_lineQuietFrom = reply.empty() ? requestEnd : Clock::now();
     if (m_portLost)
         return Failed(station, Failure::PortLost);
     const auto length = ModbusFrames::LengthFromStart(reply);
@@ -248,9 +262,12 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
         return Failed(station, Module1::CheckFrameCrc(reply, static_cast<int>(reply.size())) ? Failure::BadReply
                                                                                               : Failure::BadCrc);
 
-    // A second answer can start as late as a module turns round after the first, and its
-    // frame gap is the one the next request keeps anyway.
-    const auto turnaround = m_turnaround.value_or(m_frameGap + m_replyMargin);
+    // A second answer can start as late as a module turns round after the first: the least
+    // turnaround measured on this line, this reply's included. The frame gap after it is the
+    // one the next request keeps anyway, so that request goes out without a wait of its own.
+    const auto measured = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::max(firstByteAt - requestEnd, Clock::duration::zero()));
+    const auto turnaround = std::min(m_turnaround.value_or(measured), measured);
     if (!QuietUntil(m_lineQuietFrom + turnaround + m_frameGap))
         return Failed(station, Failure::SecondFrame);
 
@@ -258,9 +275,7 @@ Outcome LibModbusMaster::Exchange(const Module1::Bytes& request, Module1::Bytes&
         return Failed(station, Failure::BadCrc);
     if (ModbusFrames::FitOf(request, reply) == Fit::Other)
         return Failed(station, Failure::BadReply);
-    const auto measured = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::max(firstByteAt - requestEnd, Clock::duration::zero()));
-    m_turnaround = std::min(m_turnaround.value_or(measured), measured);
+    m_turnaround = turnaround;
     return {};
 }
 
@@ -311,6 +326,7 @@ Outcome LibModbusMaster::Failed(std::uint8_t station, Failure failure)
     if (m_fd >= 0 && failure != Failure::PortLost)
         Drain(m_frameGap);
     m_lastFailedStation = station;
+    m_failedAt = Clock::now();
     return {failure};
 }
 

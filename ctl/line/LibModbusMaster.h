@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace Vk35Ctl {
 
@@ -60,11 +61,14 @@ private:
     int m_fd = -1;
     bool m_portLost = false;
     Line m_line;
+    std::string m_device;
+    std::string m_quietDevice;  // closed last with nothing unread: quiet since m_lineQuietFrom
     std::chrono::microseconds m_replyTimeout{0};
     std::chrono::microseconds m_byteTimeout{0};
     std::chrono::microseconds m_frameGap{0};
     std::optional<std::chrono::microseconds> m_turnaround;
     std::optional<std::uint8_t> m_lastFailedStation;  // a late reply from it may still come
+    Clock::time_point m_failedAt;
     Clock::time_point m_lineQuietFrom;
 };
 

@@ -13,6 +13,9 @@ namespace Vk35Ctl {
 // bytes it has received until its latency timer runs out (16 ms by default on FTDI chips,
 // some tens of milliseconds on others) and a loaded machine adds its own delay.
 inline constexpr std::chrono::milliseconds DefaultTimeoutMargin{80};
+// The same through a device server: the network both ways, the server's own queue and its
+// packing.
+inline constexpr std::chrono::milliseconds DefaultTcpTimeoutMargin{500};
 
 // How often an exchange that brought no usable reply is tried again before the module is
 // taken as failed: a real line loses or garbles a reply now and then.

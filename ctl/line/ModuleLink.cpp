@@ -18,10 +18,14 @@ std::string Hex(unsigned value, int digits)
 
 }  // namespace
 
+std::string DescribePort(const ModuleAddress& address)
+{
+    return address.port == 0 ? address.device : "COM" + std::to_string(address.port) + " (" + address.device + ")";
+}
+
 std::string DescribeAddress(const ModuleAddress& address)
 {
-    return "COM" + std::to_string(address.port) + " (" + address.device + ") at " + DescribeLine(address.line)
-           + ", station " + std::to_string(address.station);
+    return DescribePort(address) + " at " + DescribeLine(address.line) + ", station " + std::to_string(address.station);
 }
 
 std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address, std::uint8_t function,
@@ -57,8 +61,7 @@ std::string ModuleLink::Open()
 {
     const std::string why = m_master.Open(m_address.device, m_address.line);
     if (!why.empty())
-        return "cannot open COM" + std::to_string(m_address.port) + " (" + m_address.device + ") at "
-               + DescribeLine(m_address.line) + ": " + why;
+        return "cannot open " + DescribePort(m_address) + " at " + DescribeLine(m_address.line) + ": " + why;
     return {};
 }
 

@@ -12,12 +12,14 @@ namespace Vk35Ctl {
 
 // Where a module is reached: its COM number, the device behind it, the line and the station.
 struct ModuleAddress {
-    int port = 0;
+    int port = 0;  // 0 for a device server named by its URL alone
     std::string device;
     Line line;
     std::uint8_t station = 1;
 };
 
+// "COM3 (/dev/ttyUSB0)", or "tcp://10.0.0.9:502" for a URL given alone.
+std::string DescribePort(const ModuleAddress& address);
 // "COM3 (/dev/ttyUSB0) at 9600 8 N 1, station 1"
 std::string DescribeAddress(const ModuleAddress& address);
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QLockFile>
+#include "ctl/line/LockFile.h"
 
 #include <memory>
 #include <string>
 
 namespace Vk35Ctl {
 
-// The lock QSerialPort, and so the window, takes on a device: a QLockFile "LCK..<name>" in
+// The lock QSerialPort, and so the window, takes on a device: a lock file "LCK..<name>" in
 // the first usable of the system's lock folders, the name being the device's path below
 // /dev with '/' as '_' (/dev/pts/3 is LCK..pts_3). Holding it keeps the window and a second
 // vk35ctl off the port; they keep this one off in turn.
@@ -20,7 +20,7 @@ public:
     std::string Take();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;  // nothing when no lock folder can be written
+    std::unique_ptr<LockFile> m_lock;  // nothing when no lock folder can be written
 };
 
 }  // namespace Vk35Ctl

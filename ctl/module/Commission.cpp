@@ -6,6 +6,7 @@
 #include "protocol/RegisterMap.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Vk35Ctl {
 
@@ -168,11 +169,12 @@ Found Recover(ModuleLink& link, const ModuleAddress& old, CommissionOutcome& out
     return Found::Nowhere;
 }
 
-void Confirm(BlockReader& reader, const ModuleConfig& wanted, CommissionOutcome& outcome,
-             const CommissionProgress& progress)
+// `confirmed`: what the module gave at its new settings right after its restart, not asked again.
+void Confirm(BlockReader& reader, const ModuleConfig& wanted, const std::map<std::uint16_t, std::uint16_t>& confirmed,
+             CommissionOutcome& outcome, const CommissionProgress& progress)
 {
     ModuleLink& link = reader.Link();
-    outcome.after = ReadConfig(reader);
+    outcome.after = ReadConfig(reader, confirmed);
     if (!outcome.after) {
         AddProblem(
             outcome, true, "confirm.unread", "confirm",
@@ -349,7 +351,7 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
         if (found != Found::AtNewSettings)
             return outcome;
     }
-    Confirm(reader, request.wanted, outcome, progress);
+    Confirm(reader, request.wanted, report.readAfterRestart, outcome, progress);
     if (outcome.after && !stop())
         Prove(link, request, outcome, progress, stop);
     outcome.stopped = outcome.stopped || stop();

@@ -4,6 +4,7 @@
 #include "protocol/RegisterMap.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Vk35Ctl {
 
@@ -58,28 +59,60 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
     return {true, false};
 }
 
+std::optional<std::map<std::uint16_t, std::uint16_t>> ReadOneByOne(ModuleLink& link,
+                                                                   const std::vector<std::uint16_t>& registers)
+{
+    std::map<std::uint16_t, std::uint16_t> values;
+    for (const std::uint16_t reg : registers) {
+        const auto value = link.ReadOne(reg);
+        if (!value)
+            return std::nullopt;
+        values[reg] = *value;
+    }
+    return values;
+}
+
+// The communication settings as the module reports them, in one read from the first to the
+// last where it gives them so: a module still starting at the new line gets a few tries.
+std::optional<std::map<std::uint16_t, std::uint16_t>> ReadCommunication(ModuleLink& link)
+{
+    std::vector<std::uint16_t> registers;
+    for (const ConfigField& field : ConfigFields())
+        if (field.communication)
+            registers.push_back(field.reg);
+    std::sort(registers.begin(), registers.end());
+    const std::uint16_t first = registers.front();
+    const auto count = static_cast<std::uint16_t>(registers.back() - first + 1);
+    for (int attempt = 0; attempt < ConfirmAttempts; ++attempt) {
+        if (const auto run = link.Read(RegisterMap::Function::ReadHolding, first, count)) {
+            std::map<std::uint16_t, std::uint16_t> values;
+            for (std::uint16_t i = 0; i < count; ++i)
+                values[static_cast<std::uint16_t>(first + i)] = (*run)[i];
+            return values;
+        }
+        if (link.LastOutcome().failure == Failure::Exception)
+            return ReadOneByOne(link, registers);
+    }
+    return std::nullopt;
+}
+
 // After the restart: the communication settings as the module now reports them, at the new line.
 bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyReport& report,
                           const std::function<void(const std::string&)>& progress)
 {
-    std::optional<std::uint16_t> station;
-    for (int attempt = 0; attempt < ConfirmAttempts && !station; ++attempt)
-        station = link.ReadOne(RegisterMap::Register::StationAddress);
-    if (!station) {
+    const auto values = ReadCommunication(link);
+    if (!values) {
         report.silence = "after the restart: " + link.LastError();
         return false;
     }
+    report.readAfterRestart = *values;
     for (const ConfigField& field : ConfigFields()) {
         if (!field.communication)
             continue;
-        const auto value = field.reg == RegisterMap::Register::StationAddress ? station : link.ReadOne(field.reg);
-        if (!value) {
-            report.silence = "after the restart: " + link.LastError();
-            return false;
-        }
+        const std::uint16_t value = values->at(field.reg);
         const std::uint16_t expected = wanted.ValueOf(field.reg);
-        if (*value != expected) {
-            report.failed.push_back(field.name + ": after the restart reads " + ValueText(field.shape, *value)
+        if (value != expected) {
+            report.failed.push_back(field.name + ": after the restart reads " + ValueText(field.shape, value)
                                     + ", not " + ValueText(field.shape, expected));
             progress("FAILED " + report.failed.back());
         }
@@ -90,14 +123,18 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
 
 }  // namespace
 
-std::optional<ModuleConfig> ReadConfig(BlockReader& reader)
+std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::uint16_t, std::uint16_t>& known)
 {
-    std::vector<std::uint16_t> registers{RegisterMap::Register::RandomId};
+    std::vector<std::uint16_t> registers;
+    if (!known.count(RegisterMap::Register::RandomId))
+        registers.push_back(RegisterMap::Register::RandomId);
     for (const ConfigField& field : ConfigFields())
-        registers.push_back(field.reg);
-    const auto values = reader.Read(RegisterMap::Function::ReadHolding, registers);
+        if (!known.count(field.reg))
+            registers.push_back(field.reg);
+    auto values = reader.Read(RegisterMap::Function::ReadHolding, registers);
     if (!values)
         return std::nullopt;
+    values->insert(known.begin(), known.end());
     ModuleConfig config;
     for (const ConfigField& field : ConfigFields())
         config.values.push_back(values->at(field.reg));

@@ -4,7 +4,9 @@
 #include "ctl/module/ModuleConfig.h"
 #include "ctl/line/ModuleLink.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +14,9 @@
 namespace Vk35Ctl {
 
 // Reads the module's whole configuration and its ID; nothing when an exchange failed
-// (the link tells which).
-std::optional<ModuleConfig> ReadConfig(BlockReader& reader);
+// (the link tells which). Registers in `known`, read from this module a moment before, are
+// not asked again.
+std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::uint16_t, std::uint16_t>& known = {});
 
 struct ApplyReport {
     std::vector<std::string> changed;         // what took, as read back
@@ -23,6 +26,7 @@ struct ApplyReport {
     std::vector<std::string> notWritten;      // the fields a stop or a failed exchange left as they were
     std::vector<std::string> unknown;         // fields whose echo and read-back both failed: either value
     std::vector<std::string> awaitingRestart; // communication fields written, the module not restarted
+    std::map<std::uint16_t, std::uint16_t> readAfterRestart;  // by register, what confirmed the new settings
 };
 
 // Writes what differs between `current` (as read from the module) and `wanted`, reads each

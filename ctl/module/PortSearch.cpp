@@ -16,49 +16,47 @@ namespace {
 constexpr std::uint8_t AnyStation = 0;
 constexpr double ProbeChars = 8;
 constexpr int UnclearReplyTries = 4;
-// A module drops a frame longer than any request it knows and waits only for the silence.
-constexpr double LongestFrameChars = 256;
 
 using Clock = std::chrono::steady_clock;
 
-// The probes sent on one port, as a module at another rate may hear them. Such a module can
-// take each byte sent faster for a character of its own, so a run of probes lasts, for it,
-// as long as their characters at its rate; it hears a request only once that run has ended
-// and a frame gap has passed. A search that goes down the rates waits for this before it
-// speaks at a slower one, or a module at 300 or 600 baud hears its probe as part of the
-// garbage before it.
+// The probes sent on one port, as a module at another rate may hear them. A module slower
+// than the probe takes a start bit in it for a character of its own and cannot start another
+// before that one has ended, so for it a burst of probes ends at most one of its characters
+// after the burst's last byte; a faster one hears the burst end with its last byte. It hears
+// a request only once the line has then been quiet for a frame gap of its own, and a probe
+// sent before that is garbage to it that the quiet starts after. A search that goes down the
+// rates waits for this before it speaks at a slower one, or a module at 300 or 600 baud hears
+// its probe as part of the garbage before it.
 class ProbesSent {
 public:
-    void Sent(Clock::time_point at) { m_sent.push_back(at); }
+    // `at` is taken before the master's drain, which may hold the probe back for a frame gap
+    // at `line`'s rate.
+    void Sent(Clock::time_point at, const Line& line)
+    {
+        const RtuLine::Framing framing = FramingOf(line);
+        m_lastBytesBy.push_back(at + Duration(RtuLine::FrameGap(framing)) + Duration(RtuLine::WireTime(framing, ProbeChars)));
+    }
 
     // When a module at `line`'s rate hears a request as one again.
     Clock::time_point HeardOutAt(const Line& line) const
     {
         const RtuLine::Framing framing = FramingOf(line);
-        const auto gap = std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(framing));
-        std::optional<Clock::time_point> runStart;
-        Clock::time_point runEnd{};
-        double chars = 0;
-        for (const Clock::time_point at : m_sent) {
-            if (runStart && at >= runEnd)
-                runStart.reset();
-            if (!runStart) {
-                runStart = at;
-                chars = 0;
-            }
-            chars += ProbeChars;
-            const Clock::time_point heard =
-                chars > LongestFrameChars
-                    ? at
-                    : *runStart + std::chrono::duration_cast<Clock::duration>(RtuLine::WireTime(framing, chars));
-            // One gap more than the module needs: a probe's time is taken a little before it goes out.
-            runEnd = std::max(at, heard) + gap * 2;
-        }
-        return runEnd;
+        const auto gap = Duration(RtuLine::FrameGap(framing));
+        const auto character = Duration(RtuLine::WireTime(framing, 1));
+        Clock::time_point quietFrom{};
+        for (const Clock::time_point lastByteBy : m_lastBytesBy)
+            quietFrom = std::max(quietFrom, lastByteBy + character);
+        return quietFrom + gap;
     }
 
 private:
-    std::vector<Clock::time_point> m_sent;
+    template <typename D>
+    static Clock::duration Duration(D duration)
+    {
+        return std::chrono::duration_cast<Clock::duration>(duration);
+    }
+
+    std::vector<Clock::time_point> m_lastBytesBy;  // the latest each probe may have ended
 };
 
 struct PortResult {
@@ -66,42 +64,59 @@ struct PortResult {
     std::vector<std::string> notes;
 };
 
-// One register, asked again while the replies that come cannot be used: that says that
+// Registers asked again while the replies that come cannot be used: that says that
 // something answers at this rate, and what a module made of the probes before may still be
 // on its way. Each try waits for the line to fall quiet first.
-std::optional<std::uint16_t> ReadThroughLeftovers(ModuleLink& link, std::uint16_t reg, ProbesSent& sent)
+std::optional<std::vector<std::uint16_t>> ReadThroughLeftovers(ModuleLink& link, std::uint16_t first,
+                                                               std::uint16_t count, ProbesSent& sent)
 {
-    std::optional<std::uint16_t> value;
-    for (int attempt = 0; attempt < UnclearReplyTries && !value; ++attempt) {
-        sent.Sent(Clock::now());
-        value = link.ReadOne(reg);
-        if (link.LastOutcome().failure == Failure::NoReply || link.LastOutcome().failure == Failure::PortLost)
+    std::optional<std::vector<std::uint16_t>> values;
+    for (int attempt = 0; attempt < UnclearReplyTries && !values; ++attempt) {
+        sent.Sent(Clock::now(), link.Address().line);
+        values = link.Read(RegisterMap::Function::ReadHolding, first, count);
+        const Failure failure = link.LastOutcome().failure;
+        if (failure == Failure::NoReply || failure == Failure::PortLost || failure == Failure::Exception)
             break;
     }
-    return value;
+    return values;
+}
+
+// The station and the ID in one read of the registers from one to the other; a module that
+// refuses the run is asked for each on its own.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> StationAndId(ModuleLink& link, std::uint8_t asked,
+                                                                    ProbesSent& sent)
+{
+    constexpr std::uint16_t First = RegisterMap::Register::StationAddress;
+    constexpr std::uint16_t Id = RegisterMap::Register::RandomId;
+    link.SetStation(asked);
+    if (const auto run = ReadThroughLeftovers(link, First, Id - First + 1, sent))
+        return std::pair{run->front(), run->back()};
+    if (link.LastOutcome().failure != Failure::Exception)
+        return std::nullopt;
+    const auto station = ReadThroughLeftovers(link, First, 1, sent);
+    if (!station)
+        return std::nullopt;
+    const auto id = ReadThroughLeftovers(link, Id, 1, sent);
+    if (!id)
+        return std::nullopt;
+    return std::pair{station->front(), id->front()};
 }
 
 // The module at a station, when a reply with a right CRC says there is one.
 std::optional<FoundModule> Probe(ModuleLink& link, std::uint8_t asked, ProbesSent& sent,
                                  std::vector<std::string>& notes)
 {
-    link.SetStation(asked);
-    const auto station = ReadThroughLeftovers(link, RegisterMap::Register::StationAddress, sent);
-    if (!station) {
+    const auto found = StationAndId(link, asked, sent);
+    if (!found) {
         if (link.LastOutcome().failure != Failure::NoReply)
             notes.push_back(link.LastError());
         return std::nullopt;
     }
+    const auto [station, id] = *found;
     // The module's own station, unless it reports one it cannot hold.
-    const auto own = static_cast<std::uint8_t>(*station >= 1 && *station <= 255 ? *station : asked);
-    link.SetStation(own);
-    const auto id = ReadThroughLeftovers(link, RegisterMap::Register::RandomId, sent);
-    if (!id) {
-        notes.push_back(link.LastError());
-        return std::nullopt;
-    }
+    const auto own = static_cast<std::uint8_t>(station >= 1 && station <= 255 ? station : asked);
     const ModuleAddress& address = link.Address();
-    return FoundModule{address.port, address.device, address.line.baud, own, *id};
+    return FoundModule{address.port, address.device, address.line.baud, own, id};
 }
 
 PortResult SearchPort(const SearchPlan& plan, int port, const std::string& device, ModbusMaster& master)

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -192,6 +193,25 @@ TEST(SimTcp, ServesOneClientAtATime)
 
     first.Send(Frame(ReadScaledCh1ToCh3));
     EXPECT_EQ(Hex(first.Receive(11, ReplyLimit)), ScaledCh1ToCh3);
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+}
+
+// A client that closes and comes straight back, as a tool re-opening its link does, is
+// the one client again: the server hears the close before it takes the newcomer.
+TEST(SimTcp, TakesAClientThatClosedAndCameBackAtOnce)
+{
+    SimProcess sim(SimArgs({}));
+    auto first = std::make_unique<Client>(sim.DevicePath());
+    first->Send(Frame(ReadScaledCh1ToCh3));
+    EXPECT_EQ(Hex(first->Receive(11, ReplyLimit)), ScaledCh1ToCh3);
+    // Held still, the server finds the close and the newcomer waiting together.
+    ASSERT_EQ(::kill(sim.Pid(), SIGSTOP), 0);
+    first.reset();
+    Client again(sim.DevicePath());
+    ASSERT_EQ(::kill(sim.Pid(), SIGCONT), 0);
+    again.Send(Frame(ReadScaledCh1ToCh3));
+    EXPECT_EQ(Hex(again.Receive(11, ReplyLimit)), ScaledCh1ToCh3);
+    EXPECT_FALSE(again.Closed());
     EXPECT_EQ(sim.Stop(SIGTERM), 0);
 }
 

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # An independent Modbus TCP master, mbpoll, against the simulator's gateway: the values it
-# reads and the gateway's answer for a station nobody serves.
+# reads equal a direct read of a module on a serial line, and a station nobody serves gets the
+# gateway's answer.
 set -euo pipefail
 sim="$1"
-command -v mbpoll >/dev/null || { echo "mbpoll is not installed (scripts/setup.sh installs it)"; exit 1; }
-out=$(mktemp)
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -f "$out"' EXIT
-"$sim" --tcp 0 --mbap --quiet --input CH1=0.5 --input CH2=open --input CH3=over >"$out" &
-pid=$!
-for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
-url=$(head -1 "$out")
-port=${url##*:}
-[[ "$url" == tcp://127.0.0.1:* ]] || { echo "no gateway URL: '$url'"; exit 1; }
+source "$(dirname "$0")/peer-lib.sh"
+need mbpoll
+inputs=(--input CH1=0.5 --input CH2=open --input CH3=over)
 
-values=$(mbpoll -m tcp -p "$port" -a 1 -0 -r 400 -c 3 -1 127.0.0.1 | grep -E '^\[40[0-2]\]' | tr -d '\t')
-expected=$'[400]: 10000\n[401]: 32752\n[402]: 32767'
-[ "$values" = "$expected" ] || { echo "mbpoll read: '$values', expected '$expected'"; exit 1; }
+start direct "$sim" --quiet "${inputs[@]}"
+direct=$(mbpoll -m rtu -b 9600 -P none -o 3 -a 1 -0 -r 30 -c 3 -1 "$first"; mbpoll -m rtu -b 9600 -P none -o 3 -a 1 -0 -r 400 -c 3 -1 "$first")
 
-if missing=$(mbpoll -m tcp -p "$port" -a 9 -0 -r 400 -c 1 -1 127.0.0.1 2>&1); then
+start gateway "$sim" --tcp 0 --mbap --quiet "${inputs[@]}"
+[[ "$first" == tcp://127.0.0.1:* ]] || { echo "no gateway URL: '$first'"; exit 1; }
+port=${first##*:}
+through=$(mbpoll -m tcp -p "$port" -o 3 -a 1 -0 -r 30 -c 3 -1 127.0.0.1; mbpoll -m tcp -p "$port" -o 3 -a 1 -0 -r 400 -c 3 -1 127.0.0.1)
+expect "mbpoll -m tcp read" "$(registers <<<"$through")" "$(registers <<<"$direct")"
+expect "the values" "$(registers <<<"$through" | tail -3)" $'[400]: 10000\n[401]: 32752\n[402]: 32767'
+
+if missing=$(mbpoll -m tcp -p "$port" -o 3 -a 9 -0 -r 400 -c 1 -1 127.0.0.1 2>&1); then
     echo "station 9 answered: $missing"; exit 1
 fi
 grep -q "Target device failed to respond" <<<"$missing" || { echo "station 9: $missing"; exit 1; }

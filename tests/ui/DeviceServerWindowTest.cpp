@@ -78,6 +78,49 @@ private slots:
         QCOMPARE(sim.Stop(SIGTERM), 0);
     }
 
+    // The window takes a reply's end from a silence of 100 ms and reads it 300 ms later (its
+    // response timer): pieces a server sends closer than about 400 ms make one reply. Further
+    // apart, the first piece is read alone, fails its CRC and shows nothing, as a silent module
+    // does; the rest fails its CRC too. Never a wrong value.
+    void packingAgainstTheWindowsSilence_data()
+    {
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<QString>("packMs");
+        QTest::addColumn<bool>("whole");
+        // The eight channels' reply takes 350 ms on the serial side at 600 baud, 700 ms at 300.
+        QTest::newRow("pieces 80 ms apart") << "600" << "80" << true;
+        QTest::newRow("pieces 250 ms apart") << "600" << "250" << true;
+        QTest::newRow("pieces 650 ms apart") << "300" << "650" << false;
+    }
+
+    void packingAgainstTheWindowsSilence()
+    {
+        QFETCH(QString, baud);
+        QFETCH(QString, packMs);
+        QFETCH(bool, whole);
+        SimProcess sim({"--tcp", "0", "--baud", baud.toStdString(), "--pack-ms", packMs.toStdString(), "--quiet",
+                        "--input", "CH1=0.25"});
+        AppSettings().setValue("Ports/COM1", QString::fromStdString(sim.DevicePath()));
+        WindowHarness h;
+        h.Create();
+        h.Find<QLineEdit>("Slaveaddr")->setText("1");
+        h.Open("COM1", baud);
+        QVERIFY(h.messages.empty());
+        if (whole) {
+            QVERIFY(Click(h, "Command12"));
+            QCOMPARE(h.Find<QLineEdit>("CH1")->text(), QString("25"));
+        } else {
+            h.Button("Command12")->click();
+            // The whole reply has left the server after 1.6 s, and its rest been read 400 ms later.
+            QTest::qWait(3500);
+            QCOMPARE(Received(h), 0);
+            QCOMPARE(h.Find<QLineEdit>("CH1")->text().trimmed(), QString());
+        }
+        QVERIFY(h.messages.empty());
+        h.window.reset();
+        QCOMPARE(sim.Stop(SIGTERM), 0);
+    }
+
     // The server's serial side keeps its rate, so the search tries a server's port once,
     // at the factory rate, where a serial port gets every rate.
     void theSearchTriesADeviceServerAtOneRate()

@@ -231,7 +231,7 @@ TEST(DoctorProbes, APortThatFailsEndsTheReadsWithItsOwnFinding)
         std::string says;
     } cases[] = {
         {"while doctor listens", 50ms, 0, "the port failed while doctor listened before the reads"},
-        {"during the reads", 300ms, 3, "the port failed during the health reads"},
+        {"during the reads", 300ms, 4, "the port failed during the health reads"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

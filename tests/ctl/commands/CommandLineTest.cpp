@@ -89,7 +89,7 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
         {"scan --ports 1,", "--ports takes"},
         {"scan --rates 9600,1000", "--rates takes"},
         {"scan --addresses 0-5", "--addresses takes"},
-        {"scan --baud 9600", "scan has no option --baud"},
+        {"scan --address 5", "scan has no option --address"},
         {"watch COM1 --interval -1", "--interval takes"},
         {"watch COM1 --count 0", "--count takes"},
         {"scan --timeout-margin -1", "--timeout-margin takes milliseconds"},

@@ -591,9 +591,9 @@ private slots:
         }
     }
 
-    // A device server's URL is a mapping like a device path: listed, never opened as a file,
-    // and a malformed one refused by its line.
-    void aPortMappedToADeviceServerIsListedAndNamedNotOpenedAsAFile()
+    // A device server's URL is a mapping like a device path: listed, connected to rather than
+    // opened as a file, and a malformed one refused by its line.
+    void aPortMappedToADeviceServerIsListedAndConnectedToNotOpenedAsAFile()
     {
         QTemporaryDir home;
         QVERIFY(QDir().mkpath(home.filePath("vk35tool")));
@@ -606,8 +606,9 @@ private slots:
         const Finished ports = RunCtl({"ports"}, env);
         QVERIFY2(ports.out.contains("COM1\trtuovertcp://127.0.0.1:1"), qPrintable(ports.out));
         const Finished read = RunCtl({"read", "COM1"}, env);
-        QCOMPARE(read.exitCode, 2);
-        QVERIFY2(read.err.contains("COM1 is mapped to the device server rtuovertcp://127.0.0.1:1"), qPrintable(read.err));
+        QCOMPARE(read.exitCode, 3);
+        QVERIFY2(read.err.contains("COM1 (rtuovertcp://127.0.0.1:1)") && read.err.contains("connection refused"),
+                 qPrintable(read.err));
         QVERIFY2(!read.err.contains("No such file"), qPrintable(read.err));
         const Finished malformed = RunCtl({"read", "COM2"}, env);
         QCOMPARE(malformed.exitCode, 2);

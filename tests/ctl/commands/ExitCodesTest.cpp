@@ -28,10 +28,10 @@ TEST_P(ApplyExitStatus, RanksWhatWentWrong)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, ApplyExitStatus,
-    testing::Values(ApplyEnding{"AllTook", {{"station"}, {}, "", false, {}, {}, {}}, ExitCode::Done},
-                    ApplyEnding{"Refused", {{}, {"baud"}, "", false, {}, {}, {}}, ExitCode::Differs},
-                    ApplyEnding{"Stopped", {{}, {"baud"}, "", true, {"parity"}, {}, {}}, ExitCode::Stopped},
-                    ApplyEnding{"Silent", {{}, {"baud"}, "read of 40001", true, {}, {}, {}},
+    testing::Values(ApplyEnding{"AllTook", {{"station"}, {}, "", false, {}, {}, {}, {}}, ExitCode::Done},
+                    ApplyEnding{"Refused", {{}, {"baud"}, "", false, {}, {}, {}, {}}, ExitCode::Differs},
+                    ApplyEnding{"Stopped", {{}, {"baud"}, "", true, {"parity"}, {}, {}, {}}, ExitCode::Stopped},
+                    ApplyEnding{"Silent", {{}, {"baud"}, "read of 40001", true, {}, {}, {}, {}},
                                 ExitCode::Communication}),
     [](const testing::TestParamInfo<ApplyEnding>& info) { return std::string(info.param.name); });
 

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Vk35Ctl;
 namespace Reg = RegisterMap::Register;
@@ -98,4 +100,31 @@ TEST(Commission, AStopDuringTheWritesEndsAfterTheRegisterBeingWrittenAndPassesNo
     EXPECT_EQ(outcome.written.size(), 3u);  // each of them read back
     EXPECT_EQ(module.registers[Reg::StationAddress], 1);
     EXPECT_TRUE(outcome.readings[0].empty());
+}
+
+TEST(Commission, WhatConfirmedTheRestartIsNotAskedAgainByTheReadBack)
+{
+    using Reads = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+    FakeModule module;
+    module.registers[Reg::ModuleTemperature] = 250;
+    std::size_t readsAtRestart = 0;
+    module.afterWrite = [&](std::size_t) {
+        if (module.written.back().first == Reg::Restart)
+            readsAtRestart = module.reads.size();
+    };
+    ModuleLink link(module, {1, "fake", {}, 1});
+    CommissionRequest request{PowerUpConfig(), 1, {}};
+    Set(request.wanted, Reg::StationAddress, 11);
+
+    const CommissionOutcome outcome = Commission(link, request, Quiet, [] { return false; });
+
+    EXPECT_EQ(outcome.Result(), ModuleResult::Pass);
+    ASSERT_TRUE(outcome.after);
+    EXPECT_EQ(outcome.after->ValueOf(Reg::StationAddress), 11);
+    EXPECT_EQ(outcome.after->id, PowerUpConfig().id);
+    ASSERT_GE(module.reads.size(), readsAtRestart + 7);
+    const Reads afterRestart(module.reads.begin() + static_cast<std::ptrdiff_t>(readsAtRestart),
+                             module.reads.begin() + static_cast<std::ptrdiff_t>(readsAtRestart + 7));
+    EXPECT_EQ(afterRestart,
+              (Reads{{0x1E, 6}, {0x3C, 8}, {0x50, 8}, {0xC8, 8}, {0xDC, 1}, {0x17C, 8}, {0x258, 8}}));
 }

@@ -1,0 +1,113 @@
+#include "ctl/commands/GatewayDoctorCommand.h"
+
+#include "ctl/commands/Options.h"
+
+#include "ctl/bus/GatewayDoctor.h"
+#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/PortDevice.h"
+#include "ctl/line/RawLineMaster.h"
+#include "ctl/line/TcpRawLine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace Vk35Ctl {
+
+namespace {
+
+constexpr int DefaultReads = 50;
+
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+void PrintText(const GatewayPlan& plan, const std::string& port, const GatewayReport& report,
+               const std::vector<Finding>& findings, std::ostream& out)
+{
+    out << "vk35ctl doctor " << port << " (" << plan.endpoint.Url() << "), the server's serial side at "
+        << DescribeLine(plan.line) << ", station " << int{plan.station} << "\n";
+    if (report.connectError.empty()) {
+        out << "Reads of 站地址设置: " << report.probes << " sent, " << report.replies << " replies, "
+            << report.silences + report.targetFailed << " without reply, " << report.exceptions << " exceptions, "
+            << report.garbled << " garbled, " << report.split << " in pieces\n";
+    }
+    if (const auto times = Summarize(report.responseMs)) {
+        out << "Reply time: min " << Fixed(times->min) << " ms, median " << Fixed(times->median) << " ms, 99th "
+            << Fixed(times->p99) << " ms, max " << Fixed(times->max) << " ms\n";
+        out << "Server latency: " << Fixed(GatewayLatencyMs(report)) << " ms (median) beside a wire time of "
+            << Fixed(report.wireMs) << " ms\n";
+    }
+    if (findings.empty()) {
+        out << "No findings: the server and the module behind it are healthy.\n";
+        return;
+    }
+    out << "Findings, the most likely cause first:\n";
+    for (std::size_t i = 0; i < findings.size(); ++i)
+        out << i + 1 << ". " << findings[i].finding << "\n   -> " << findings[i].hint << "\n";
+}
+
+void PrintJson(const GatewayPlan& plan, const std::string& port, const GatewayReport& report,
+               const std::vector<Finding>& findings, std::ostream& out)
+{
+    QJsonObject health{{"reads", report.probes},       {"replies", report.replies},
+                       {"no_reply", report.silences + report.targetFailed},
+                       {"exceptions", report.exceptions}, {"garbled", report.garbled},
+                       {"in_pieces", report.split},    {"longest_pause_ms", report.longestPauseMs},
+                       {"wire_ms", report.wireMs}};
+    if (const auto times = Summarize(report.responseMs)) {
+        health["reply_ms"] = QJsonObject{
+            {"min", times->min}, {"median", times->median}, {"p99", times->p99}, {"max", times->max}};
+        health["server_latency_ms"] = GatewayLatencyMs(report);
+    }
+    QJsonArray list;
+    for (const Finding& finding : findings)
+        list.append(QJsonObject{{"id", Text(finding.id)}, {"finding", Text(finding.finding)}, {"hint", Text(finding.hint)}});
+    const QJsonObject json{{"port", Text(port)},
+                           {"device", Text(plan.endpoint.Url())},
+                           {"line", Text(DescribeLine(plan.line))},
+                           {"station", plan.station},
+                           {"connected", report.connectError.empty()},
+                           {"health", health},
+                           {"findings", list}};
+    out << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace
+
+int RunGatewayDoctor(const Invocation& run, Context& context, const std::string& url)
+{
+    const auto endpoint = RtuLine::ParseEndpoint(url).endpoint;
+    if (!endpoint) {
+        context.err << "vk35ctl: " << url << " is no device server's URL\n";
+        return ExitCode::Usage;
+    }
+    const std::string& port = run.operands[0];
+    const auto lock = LockPort(port, url, context);
+    if (!lock)
+        return ExitCode::Communication;
+    const GatewayPlan plan{*endpoint, run.line, run.station, run.Value(Reads).value_or(DefaultReads),
+                           run.Value(TimeoutMargin).value_or(DefaultTcpTimeoutMargin)};
+    TcpRawLine link;
+    const GatewayReport report = ExamineGateway(link, plan);
+    const std::vector<Finding> findings = GatewayFindings(report, plan);
+    if (run.Has(Json))
+        PrintJson(plan, port, report, findings, context.out);
+    else
+        PrintText(plan, port, report, findings, context.out);
+    if (!report.connectError.empty() || NothingAnswersThrough(report))
+        return ExitCode::Communication;
+    return findings.empty() ? ExitCode::Done : ExitCode::Differs;
+}
+
+}  // namespace Vk35Ctl

@@ -1,0 +1,36 @@
+#include "ctl/commands/GatewayFollows.h"
+
+#include "ctl/commands/Options.h"
+#include "rtuline/Endpoint.h"
+
+namespace Vk35Ctl {
+
+namespace {
+
+bool SameLine(const std::optional<Line>& a, const std::optional<Line>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->baud == b->baud && a->parity == b->parity && a->stopBits == b->stopBits;
+}
+
+std::string Named(const std::optional<Line>& line)
+{
+    return line ? DescribeLine(*line) : "1.5 stop bits";
+}
+
+}  // namespace
+
+std::string ServerCannotFollow(const Invocation& run, const std::string& portText, const std::string& device,
+                               const std::optional<Line>& wanted, const std::optional<Line>& now)
+{
+    if (!RtuLine::LooksLikeUrl(device) || run.Has(GatewayFollows) || SameLine(wanted, now))
+        return {};
+    const std::string where = portText == device ? device : portText + " (" + device + ")";
+    return "refused to move the module from " + Named(now) + " to " + Named(wanted) + ": " + where
+           + " is a device server, whose serial side keeps its own settings, so the module would be lost "
+             "behind it; nothing written. Give --gateway-follows when the server will be set to "
+           + Named(wanted) + " by hand";
+}
+
+}  // namespace Vk35Ctl

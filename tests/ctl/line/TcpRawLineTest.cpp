@@ -1,0 +1,182 @@
+#include "ctl/line/TcpRawLine.h"
+
+#include "codec/Mbap.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using Vk35Ctl::RawLine;
+using Vk35Ctl::TcpRawLine;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A device server on loopback, scripted by the test: it listens at once, so a connection
+// completes before the test accepts it.
+class LoopbackServer {
+public:
+    LoopbackServer() : m_listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        const bool listening = m_listener >= 0 && bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) == 0
+                               && listen(m_listener, 4) == 0
+                               && getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        EXPECT_TRUE(listening);
+        m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackServer()
+    {
+        CloseClient();
+        close(m_listener);
+    }
+
+    std::string Url(const char* scheme) const { return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port); }
+    std::uint16_t Port() const { return m_port; }
+
+    void Accept() { m_client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC); }
+    // Each byte its own segment, as a device server that packs nothing sends them.
+    void SendBytewise(const Module1::Bytes& bytes)
+    {
+        for (const std::uint8_t byte : bytes) {
+            ASSERT_EQ(send(m_client, &byte, 1, MSG_NOSIGNAL), 1);
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    Module1::Bytes Receive(std::size_t count)
+    {
+        Module1::Bytes got(count);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t read = recv(m_client, got.data() + done, count - done, 0);
+            if (read <= 0)
+                break;
+            done += static_cast<std::size_t>(read);
+        }
+        got.resize(done);
+        return got;
+    }
+    void CloseClient()
+    {
+        if (m_client >= 0)
+            close(m_client);
+        m_client = -1;
+    }
+
+private:
+    int m_listener;
+    int m_client = -1;
+    std::uint16_t m_port = 0;
+};
+
+// Reads until `count` bytes have come or the line has been silent for a second.
+RawLine::Wait ReadBytes(TcpRawLine& line, Module1::Bytes& into, std::size_t count)
+{
+    RawLine::Wait wait = RawLine::Wait::Bytes;
+    while (into.size() < count && wait == RawLine::Wait::Bytes)
+        wait = line.ReadSome(into, count - into.size(), 1s);
+    return wait;
+}
+
+const Module1::Bytes Request = Module1::AppendCrc({0x05, 0x03, 0x00, 0x10, 0x00, 0x01});
+const Module1::Bytes Reply = Module1::AppendCrc({0x05, 0x03, 0x02, 0x12, 0x34});
+
+Module1::Bytes Mbap(std::uint16_t transaction, const Module1::Bytes& rtu)
+{
+    return Module1::MbapFromRtu(rtu, transaction).value();
+}
+
+}  // namespace
+
+TEST(TcpRawLine, CarriesRtuFramesAsTheyAreToATransparentServer)
+{
+    LoopbackServer server;
+    TcpRawLine line;
+    ASSERT_EQ(line.Open(server.Url("rtuovertcp"), {}, RawLine::Access::Talk), "");
+    server.Accept();
+    ASSERT_TRUE(line.Send(Request));
+    EXPECT_EQ(server.Receive(Request.size()), Request);
+    server.SendBytewise(Reply);
+    Module1::Bytes got;
+    EXPECT_EQ(ReadBytes(line, got, Reply.size()), RawLine::Wait::Bytes);
+    EXPECT_EQ(got, Reply);
+}
+
+TEST(TcpRawLine, WrapsEachRequestForAGatewayAndPassesOnOnlyTheReplyToTheLastOne)
+{
+    LoopbackServer server;
+    TcpRawLine line;
+    ASSERT_EQ(line.Open(server.Url("tcp"), {}, RawLine::Access::Talk), "");
+    server.Accept();
+    ASSERT_TRUE(line.Send(Request));
+    const Module1::Bytes first = server.Receive(12);
+    EXPECT_EQ(first, Mbap(1, Request));
+    ASSERT_TRUE(line.Send(Request));
+    EXPECT_EQ(server.Receive(12), Mbap(2, Request));
+
+    // The first request's reply, late, then a reply to the second that a slow server
+    // sends a byte at a time: only the second comes out, as RTU with its CRC.
+    const Module1::Bytes stale = Module1::AppendCrc({0x05, 0x03, 0x02, 0x66, 0x66});
+    server.SendBytewise(Mbap(1, stale));
+    server.SendBytewise(Mbap(2, Reply));
+    Module1::Bytes got;
+    EXPECT_EQ(ReadBytes(line, got, Reply.size()), RawLine::Wait::Bytes);
+    EXPECT_EQ(got, Reply);
+    EXPECT_EQ(line.ReadSome(got, 64, 50ms), RawLine::Wait::Silence);
+}
+
+TEST(TcpRawLine, NamesWhyNoConnectionCame)
+{
+    std::uint16_t unused = 0;
+    {
+        LoopbackServer gone;
+        unused = gone.Port();
+    }
+    TcpRawLine line;
+    const std::string refused = line.Open("rtuovertcp://127.0.0.1:" + std::to_string(unused), {}, RawLine::Access::Talk);
+    EXPECT_NE(refused.find("refused"), std::string::npos) << refused;
+
+    LoopbackServer busy;
+    std::thread oneClientAtATime([&busy] {
+        busy.Accept();
+        busy.CloseClient();
+    });
+    const std::string closed = line.Open(busy.Url("tcp"), {}, RawLine::Access::Talk);
+    oneClientAtATime.join();
+    EXPECT_NE(closed.find("busy"), std::string::npos) << closed;
+}
+
+TEST(TcpRawLine, FailsOnceTheServerClosesAndSaysWhy)
+{
+    LoopbackServer server;
+    TcpRawLine line;
+    ASSERT_EQ(line.Open(server.Url("rtuovertcp"), {}, RawLine::Access::Talk), "");
+    server.Accept();
+    ASSERT_TRUE(line.Send(Request));
+    server.Receive(Request.size());
+    server.SendBytewise(Reply);
+    server.CloseClient();
+    Module1::Bytes got;
+    EXPECT_EQ(ReadBytes(line, got, Reply.size()), RawLine::Wait::Bytes);
+    EXPECT_EQ(line.ReadSome(got, 64, 1s), RawLine::Wait::Failed);
+    EXPECT_EQ(line.Trouble(), "the server closed the connection");
+    EXPECT_FALSE(line.Send(Request));
+}
+
+TEST(TcpRawLine, ALineOpenedToListenSendsNothing)
+{
+    LoopbackServer server;
+    TcpRawLine line;
+    ASSERT_EQ(line.Open(server.Url("rtuovertcp"), {}, RawLine::Access::Listen), "");
+    EXPECT_FALSE(line.Send(Request));
+}
