@@ -10,6 +10,13 @@
             <numerusform>summary: %n modules, %1 passed, %2 failed</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>the configuration it holds, %n registers</source>
+        <translation>
+            <numerusform>the configuration it holds, %n register</numerusform>
+            <numerusform>the configuration it holds, %n registers</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>config</name>

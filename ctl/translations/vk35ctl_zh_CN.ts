@@ -105,6 +105,120 @@
         <source>connect the next module, Enter to go on, q to end: </source>
         <translation>请接上下一个模块，按 Enter 继续，按 q 结束: </translation>
     </message>
+    <message>
+        <source>%1: %2; next: %3</source>
+        <translation>%1: %2；下一步: %3</translation>
+    </message>
+    <message>
+        <source>%1, station %2</source>
+        <translation>%1，站地址 %2</translation>
+    </message>
+    <message>
+        <source>check the wiring and power, then let vk35ctl doctor COM%1 look at the line; for a slow adapter raise --timeout-margin</source>
+        <translation>请检查接线和电源，再用 vk35ctl doctor COM%1 检查总线；转换器较慢时请加大 --timeout-margin</translation>
+    </message>
+    <message>
+        <source>not read</source>
+        <translation>未读到</translation>
+    </message>
+    <message>
+        <source>another module answers at %1 %2 (ID %3), not this one (ID %4)</source>
+        <translation>另一个模块在%1 (%2) 上应答 (ID %3)，不是本模块 (ID %4)</translation>
+    </message>
+    <message>
+        <source>no answer after the restart at %1; looking for it</source>
+        <translation>重启后按 %1 无应答；正在查找该模块</translation>
+    </message>
+    <message>
+        <source>the new settings</source>
+        <translation>新参数</translation>
+    </message>
+    <message>
+        <source>its old settings</source>
+        <translation>原参数</translation>
+    </message>
+    <message>
+        <source>it did not restart and holds the new settings for its next start: switch its power off and on, then run commission again to confirm them</source>
+        <translation>模块未重启，新参数要到下次启动才生效: 请断电再上电，然后再次运行 commission 确认</translation>
+    </message>
+    <message>
+        <source>its reset defaults</source>
+        <translation>复位后的默认参数</translation>
+    </message>
+    <message>
+        <source>it went back to the factory settings: run commission again</source>
+        <translation>模块已恢复出厂设置: 请再次运行 commission</translation>
+    </message>
+    <message>
+        <source>it answers at the new settings after all</source>
+        <translation>模块按新参数应答了</translation>
+    </message>
+    <message>
+        <source>no answer at the new settings %1 after the restart; the module answers at %2 %3</source>
+        <translation>重启后按新参数 %1 无应答；模块在%2 (%3) 上应答</translation>
+    </message>
+    <message>
+        <source>no answer from ID %1 after the restart at the new settings %2, at the old %3 or at the reset defaults %4</source>
+        <translation>重启后 ID %1 无应答: 新参数 %2、原参数 %3、复位后的默认参数 %4 均无应答</translation>
+    </message>
+    <message>
+        <source>check its power and wiring, then find it with vk35ctl scan</source>
+        <translation>请检查模块的电源和接线，然后用 vk35ctl scan 查找</translation>
+    </message>
+    <message>
+        <source>the configuration could not be read back: %1</source>
+        <translation>无法读回配置: %1</translation>
+    </message>
+    <message>
+        <source>give each module on the line a station of its own, then find this one with vk35ctl scan</source>
+        <translation>请给总线上每个模块分配各自的站地址，然后用 vk35ctl scan 查找本模块</translation>
+    </message>
+    <message>
+        <source>reads back other than the template: %1</source>
+        <translation>读回的值与模板不符: %1</translation>
+    </message>
+    <message>
+        <source>run commission again; a module that keeps doing so does not keep its settings</source>
+        <translation>请再次运行 commission；若一直如此，说明模块保存不住设置</translation>
+    </message>
+    <message>
+        <source>configuration read back as the template holds it</source>
+        <translation>读回的配置与模板一致</translation>
+    </message>
+    <message>
+        <source>check the sensor on CH%1 and its wiring</source>
+        <translation>请检查 CH%1 的传感器及其接线</translation>
+    </message>
+    <message>
+        <source>check the sensor on CH%1, or the template&apos;s limits for it</source>
+        <translation>请检查 CH%1 的传感器，或模板中该通道的上下限</translation>
+    </message>
+    <message>
+        <source>check the reference applied to CH%1 and the channel&apos;s calibration</source>
+        <translation>请检查施加在 CH%1 上的参考值和该通道的校准</translation>
+    </message>
+    <message>
+        <source>sampling: %1</source>
+        <translation>采样: %1</translation>
+    </message>
+    <message>
+        <source>the configuration could not be read: %1</source>
+        <translation>无法读取配置: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>the configuration it holds, %n registers</source>
+        <translation>
+            <numerusform>模块当前的配置，共 %n 个寄存器</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>check the template&apos;s value against what this module takes</source>
+        <translation>请核对模板中的值是否为本模块所能接受</translation>
+    </message>
+    <message>
+        <source>%1; what was written is in the record</source>
+        <translation>%1；已写入的内容见记录</translation>
+    </message>
 </context>
 <context>
     <name>config</name>
@@ -468,33 +582,6 @@
 <context>
     <name>help</name>
     <message>
-        <source>Line options (anywhere on the line):
-  --baud RATE      the module&apos;s baud rate (default 9600), one of
-  %1
-  --stop 1|2       stop bits (default 1)
-  --parity P       none, odd or even (default none)
-  --address N      station address 0 to 255 (default 1; 0 reaches any one module)
-  --timeout-margin MS
-                   wait this long beyond a reply&apos;s own time on the line before
-                   taking it as missing (default %2)
-  --retries N      try an exchange again up to N times, after draining the line,
-                   when its reply is lost, garbled or followed by a second frame
-                   (default %3, at most %4)
-</source>
-        <translation>线路选项 (可放在命令行任意位置):
-  --baud RATE      模块的波特率 (默认 9600)，可选:
-  %1
-  --stop 1|2       停止位 (默认 1)
-  --parity P       校验: none 无、odd 奇、even 偶 (默认 none)
-  --address N      站地址 0~255 (默认 1；0 可访问总线上唯一的模块)
-  --timeout-margin MS
-                   在应答本身的传输时间之外再等待这么久，仍未收到才算无应答
-                   (默认 %2)
-  --retries N      应答丢失、不完整或后面跟有第二帧时，先清空线路再重试，
-                   最多 N 次 (默认 %3，最多 %4)
-</translation>
-    </message>
-    <message>
         <source>the COM numbers and the device behind each</source>
         <translation>列出 COM 号及其对应的设备</translation>
     </message>
@@ -511,50 +598,6 @@ Lists the COM numbers and the device behind each, as the window names them.
     <message>
         <source>find modules on many ports at once</source>
         <translation>同时在多个通迅口上查找模块</translation>
-    </message>
-    <message>
-        <source>Usage: vk35ctl scan [--ports 1-16] [--rates 300,...,115200] [--addresses LIST]
-                    [--stop 1|2] [--parity none|odd|even] [--timeout-margin MS] [--json]
-
-Finds modules on every port at once. At each rate a module counts only when a reply
-with a right CRC comes back: first a read at station 0, which a module answers
-whatever its own address, then of its station address register. With --addresses
-the stations are asked one by one, for a bus that holds several modules. A port
-stops at the first rate where something answers.
-
-  --ports LIST      COM numbers, such as 1-16 or 1,3,5-8 (default 1-16)
-  --rates LIST      baud rates, comma separated, tried in this order (default all twelve
-                    of the module&apos;s: 9600, the factory rate, first, then from the
-                    fastest down)
-  --addresses LIST  stations 1 to 255 to ask one by one, such as 1-247
-  --stop, --parity  line settings to search with (default 1 stop bit, no parity)
-  --timeout-margin MS
-                    wait this long beyond a reply&apos;s own time on the line before
-                    trying the next rate (default %1)
-  --json            print the modules found as JSON
-
-Exit status 3 when no module answered.
-</source>
-        <translation>用法: vk35ctl scan [--ports 1-16] [--rates 300,...,115200] [--addresses LIST]
-                    [--stop 1|2] [--parity none|odd|even] [--timeout-margin MS] [--json]
-
-同时在所有通迅口上查找模块。每个波特率下，只有收到 CRC 正确的应答才算找到模块:
-先按站地址 0 读 (不论模块自身地址都会应答)，再读它的站地址寄存器。加 --addresses
-时逐个询问各站地址，用于接有多个模块的总线。一个通迅口在第一个有应答的波特率
-处停止查找。
-
-  --ports LIST      COM 号，如 1-16 或 1,3,5-8 (默认 1-16)
-  --rates LIST      波特率，逗号分隔，按此顺序尝试 (默认模块支持的全部十二种:
-                    先试出厂波特率 9600，再从最快往下)
-  --addresses LIST  逐个询问的站地址 1~255，如 1-247
-  --stop, --parity  查找时使用的线路参数 (默认 1 个停止位，无校验)
-  --timeout-margin MS
-                    在应答本身的传输时间之外再等待这么久，然后尝试下一个波特率
-                    (默认 %1)
-  --json            以 JSON 输出找到的模块
-
-没有模块应答时退出状态为 3。
-</translation>
     </message>
     <message>
         <source>values, AD values or configuration as a table</source>
@@ -609,45 +652,6 @@ it, with its ID and the time, to FILE as JSON (the format is in the README).
     <message>
         <source>write a saved configuration to a module</source>
         <translation>把保存的配置写入模块</translation>
-    </message>
-    <message>
-        <source>Usage: vk35ctl apply COMn FILE [--dry-run] [line options]
-
-Writes to the module what differs from FILE, reads every written register back and
-prints what changed. Communication settings go last, followed by a restart, a
-re-open at the new settings and a read that confirms them. A write whose echo is
-lost is settled by reading the register back. The result comes from the module read
-whole after the writes. The line options name the settings the module runs before
-the change.
-
-  --dry-run  print what would change and write nothing
-  -v         say where the module would not give registers in one request
-
-Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops
-and lists what was and was not written; a second one ends at once.
-
-Exit status 1 when the file holds a value the module would not take (nothing is
-written then) or a written value did not take; 3 when the module fell silent, with
-what was written, not written and unknown (neither echo nor read-back came); 130
-when stopped by a signal.
-</source>
-        <translation>用法: vk35ctl apply COMn FILE [--dry-run] [线路选项]
-
-把与 FILE 不同的设置写入模块，每个写过的寄存器都读回核对，并列出改动。通讯参数
-最后写，随后重启模块、按新参数重新打开通迅口并读数确认。写入的回应丢失时，读回
-该寄存器来确定结果。最终结果来自写入后对模块的完整读取。线路选项指的是改动前
-模块使用的参数。
-
-  --dry-run  只列出将要改动的内容，不写入
-  -v         说明模块在哪里不肯一次给出全部寄存器
-
-Ctrl-C 或 SIGTERM 会让正在写的寄存器写完并读回，然后停止，并列出已写和未写的
-内容；再按一次立即结束。
-
-文件中有模块不接受的值 (此时什么都不写) 或写入的值未生效时，退出状态为 1；模块
-失去应答时为 3，并列出已写、未写和不确定 (既无回应也无法读回) 的内容；被信号
-中止时为 130。
-</translation>
     </message>
     <message>
         <source>compare two configurations (files or modules)</source>
@@ -706,155 +710,12 @@ on; it ends when the port is lost or after --max-failures failures in a row.
         <translation>诊断总线或模块异常的原因</translation>
     </message>
     <message>
-        <source>Usage: vk35ctl doctor COMn [--reads N] [--force] [--json] [line options]
-
-Probes the line and the module and says what is wrong, the most likely cause first,
-with a hint for each finding. It first listens for a quiet line (100 ms, or 10 frame
-gaps if longer, within 2 s): frames it did not cause are a finding of their own,
-another master polling or a line that is never quiet, with their rate, and on such a
-line it sends nothing unless --force is given. Then:
-  - replies, missing replies, wrong CRCs and exceptions over N reads of the station
-    address, and the reply time (min, median, 99th percentile, max) beside the wire time
-  - an adapter that echoes what it sends (the echo is taken off, and the probes go on)
-  - silence at the given settings: the other rates and parities are tried, station 0
-    first, and the settings where the module answers are named
-  - two modules answering one station, line noise, slow replies
-  - channels the module reports as 开路, 超限, 短路 or 错误
-
-  --reads N  reads in the health series (default 50)
-  --force    probe even a line that another master uses or that is never quiet;
-             the reads may collide with its frames
-  --json     print the figures and findings as JSON
-
-Exit status 0 when healthy, 1 when a finding needs action, 3 when nothing answers.
-</source>
-        <translation>用法: vk35ctl doctor COMn [--reads N] [--force] [--json] [线路选项]
-
-探测总线和模块，指出问题所在，最可能的原因排在前面，每个问题附有处理建议。先监听
-总线是否空闲 (2 s 内出现 100 ms 的静默，若 10 个帧间隔更长则以其为准): 不是它
-发出的帧单独列为一项，即另一主站在轮询或总线一直不空闲，并给出帧速率；这样的总线
-上除非加 --force，否则不发送任何请求。然后检查:
-  - 读站地址 N 次的应答、无应答、CRC 错误和异常响应，以及应答时间 (最小、中位数、
-    99% 分位、最大) 与线路传输时间的对比
-  - 转换器回显发出的数据 (去掉回显后继续探测)
-  - 按给定参数无应答: 尝试其他波特率和校验，先用站地址 0，并指出模块应答的参数
-  - 两个模块应答同一站地址、线路干扰、应答偏慢
-  - 模块报告开路、超限、短路或错误的通道
-
-  --reads N  健康检查的读数次数 (默认 50)
-  --force    即使总线上有另一主站或一直不空闲也进行探测；读请求可能与其数据帧冲突
-  --json     以 JSON 输出各项数据和发现的问题
-
-总线正常时退出状态为 0，有需要处理的问题时为 1，无任何应答时为 3。
-</translation>
-    </message>
-    <message>
         <source>follow a bus another master drives, in the module&apos;s terms</source>
         <translation>监听由其他主站控制的总线，以模块的术语显示</translation>
     </message>
     <message>
-        <source>Usage: vk35ctl listen COMn [--json] [--raw] [--csv FILE] [--count N] [line options]
-
-Follows a bus that another master drives, and never transmits: the port is opened
-read-only. Frames are cut at the silence of 3.5 characters at the given rate, each
-request is paired with its reply, and every exchange is printed as one line with its
-time and station, in the module&apos;s terms:
-  12:00:01.250 站1 读 CH3 模拟量输入类型 → 4~20mA
-A reply with a wrong CRC, a request without a reply (超时), a reply that does not fit
-its request (回复不符), registers the module does not have and writes of several
-registers (plain Modbus) and bytes that are no frame (hex) are told as such.
-
-  --json      one JSON object a line
-  --raw       add the frames in hex
-  --csv FILE  also append each exchange to FILE
-  --count N   stop after N lines (default: until interrupted)
-
-The line options name the bus&apos;s settings; --address is not used, --retries refused.
-</source>
-        <translation>用法: vk35ctl listen COMn [--json] [--raw] [--csv FILE] [--count N] [线路选项]
-
-监听由其他主站控制的总线，从不发送: 通迅口以只读方式打开。按给定波特率下 3.5 个
-字符的静默切分数据帧，把每个请求与其应答配对，每次通讯输出一行，带时间和站地址，
-用模块的术语显示:
-  12:00:01.250 站1 读 CH3 模拟量输入类型 → 4~20mA
-CRC 错误的应答、没有应答的请求 (超时)、与请求不符的应答 (回复不符)、模块没有的
-寄存器和多个寄存器的写入 (按普通 Modbus 显示)，以及不成帧的字节 (十六进制) 都会
-如实标出。
-
-  --json      每行一个 JSON 对象
-  --raw       附加十六进制的原始数据帧
-  --csv FILE  同时把每次通讯追加到 FILE
-  --count N   输出 N 行后停止 (默认: 直到被中断)
-
-线路选项指总线的参数；不使用 --address，不接受 --retries。
-</translation>
-    </message>
-    <message>
         <source>bring modules into service and record each</source>
         <translation>调试投运模块并逐个记录</translation>
-    </message>
-    <message>
-        <source>Usage: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]
-                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]
-                          [--operator NAME] [--batch] [--json] [line options]
-
-Brings modules into service from TEMPLATE, a saved configuration. On the bench the
-module on COMn is found as scan finds it and gets the next free station, counting up
-from the template&apos;s (or --station); with --stations each listed station on the bus
-is done in turn at the line options&apos; settings and keeps its station unless
---renumber hands out new ones from FIRST. What differs is written and read back,
-communication settings last, then a restart and a confirming read; a module that
-falls silent after the restart is looked for at its new and old settings and at its
-reset defaults. Then every enabled channel is sampled and proved, and a record of
-the module, keyed by its ID, goes to DIR with a row in DIR/commissioning.csv.
-
-  --station N       the first station to hand out on the bench (default: the template&apos;s)
-  --stations LIST   the stations on a bus, such as 1-8 or 3,5
-  --renumber FIRST  give the bus&apos;s modules stations from FIRST on
-  --samples N       readings of each channel (default 10)
-  --expect CHn=VALUE±TOL  the reference applied to a channel, in its unit; all=... for
-                    every channel; may be repeated; +- may stand for ±
-  --records DIR     where the records go (default ./vk35-records)
-  --operator NAME   who commissions, for the record
-  --batch           after each module ask for the next, counting the station up
-  --json            print each module&apos;s result as a line of JSON
-
-A channel fails when it reports 开路, 超限, 短路 or 错误, reads outside its own range or
-strays from --expect. Ctrl-C between modules ends the run; during a module it ends
-after the register being written, says what was written and records no PASS.
-Exit status 0 when every module passed, 1 when one failed or the template holds a
-value the module would not take (nothing is written then), 3 when no module answered,
-130 when stopped.
-</source>
-        <translation>用法: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]
-                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]
-                          [--operator NAME] [--batch] [--json] [线路选项]
-
-按 TEMPLATE (一份保存的配置) 调试投运模块。在工作台上，像 scan 一样查找 COMn 上的
-模块，并分配下一个空闲的站地址，从模板的站地址 (或 --station) 起往上数；加
---stations 时，按线路选项的参数依次处理总线上列出的各站，站地址保持不变，除非
---renumber 从 FIRST 起重新分配。与模板不同的设置写入并读回，通讯参数最后写，随后
-重启模块并读数确认；重启后失去应答的模块，会按新参数、旧参数和复位后的默认参数
-查找。然后对每个使能的通道采样并核验，模块的记录按其 ID 存入 DIR，并在
-DIR/commissioning.csv 中添加一行。
-
-  --station N       工作台上分配的第一个站地址 (默认: 模板的站地址)
-  --stations LIST   总线上的站地址，如 1-8 或 3,5
-  --renumber FIRST  从 FIRST 起给总线上的模块分配站地址
-  --samples N       每个通道的读数次数 (默认 10)
-  --expect CHn=VALUE±TOL  施加在通道上的参考值，用该通道的单位；all=... 表示所有
-                    通道；可重复使用；± 可写作 +-
-  --records DIR     记录存放的位置 (默认 ./vk35-records)
-  --operator NAME   调试人员，写入记录
-  --batch           每个模块完成后询问下一个，站地址往上数
-  --json            每个模块的结果输出为一行 JSON
-
-通道报告开路、超限、短路或错误，读数超出自身量程或偏离 --expect 时判为不合格。
-在两个模块之间按 Ctrl-C 结束调试；在模块调试中途按下时，写完当前寄存器后结束，
-列出已写的内容，且不记为 PASS。
-所有模块合格时退出状态为 0；有模块不合格或模板中有模块不接受的值 (此时什么都
-不写) 时为 1；没有模块应答时为 3；被中止时为 130。
-</translation>
     </message>
     <message>
         <source>the commissioning records as one HTML page</source>
@@ -919,6 +780,301 @@ holds, 130 apply stopped by a signal.
         <source>vk35ctl COMMAND --help tells more.
 </source>
         <translation>vk35ctl 命令 --help 显示详细说明。
+</translation>
+    </message>
+    <message>
+        <source>Line options (anywhere on the line):
+  --baud RATE      the module&apos;s baud rate (default 9600), one of
+  %1
+  --stop 1|2       stop bits (default 1)
+  --parity P       none, odd or even (default none)
+  --address N      station address 0 to 255 (default 1; 0 reaches any one module)
+  --timeout-margin MS
+                   wait this long beyond a reply&apos;s own time on the line before
+                   taking it as missing (default %2, %3 through a device server)
+  --retries N      try an exchange again up to N times, after draining the line,
+                   when its reply is lost, garbled or followed by a second frame
+                   (default %4, at most %5)
+</source>
+        <translation>线路选项 (可放在命令行任意位置):
+  --baud RATE      模块的波特率 (默认 9600)，可选:
+  %1
+  --stop 1|2       停止位 (默认 1)
+  --parity P       校验: none 无、odd 奇、even 偶 (默认 none)
+  --address N      站地址 0~255 (默认 1；0 可访问总线上唯一的模块)
+  --timeout-margin MS
+                   在应答本身的传输时间之外再等待这么久，仍未收到才算无应答
+                   (默认 %2，经串口服务器时为 %3)
+  --retries N      应答丢失、不完整或后面跟有第二帧时，先清空线路再重试，
+                   最多 N 次 (默认 %4，最多 %5)
+</translation>
+    </message>
+    <message>
+        <source>Usage: vk35ctl scan [--ports 1-16] [--rates 300,...,115200] [--addresses LIST]
+                    [--stop 1|2] [--parity none|odd|even] [--timeout-margin MS] [--json]
+
+Finds modules on every port at once. At each rate a module counts only when a reply
+with a right CRC comes back: first a read at station 0, which a module answers
+whatever its own address, then of its station address register. With --addresses
+the stations are asked one by one, for a bus that holds several modules. A port
+stops at the first rate where something answers.
+
+  --ports LIST      COM numbers, such as 1-16 or 1,3,5-8 (default 1-16)
+  --rates LIST      baud rates, comma separated, tried in this order (default all twelve
+                    of the module&apos;s: 9600, the factory rate, first, then from the
+                    fastest down)
+  --addresses LIST  stations 1 to 255 to ask one by one, such as 1-247
+  --stop, --parity  line settings to search with (default 1 stop bit, no parity)
+  --baud RATE       the rate a device server&apos;s serial side runs (default 9600)
+  --timeout-margin MS
+                    wait this long beyond a reply&apos;s own time on the line before
+                    trying the next rate (default %1, %2 over TCP)
+
+A COM number mapped to a device server is searched at --baud alone, since the
+server&apos;s serial side keeps its own rate: an RTU-over-TCP server at station 0 (or
+--addresses), a Modbus TCP gateway at each of --addresses (default 1-247), never at
+0, which a gateway may take for a broadcast.
+  --json            print the modules found as JSON
+
+Exit status 3 when no module answered.
+</source>
+        <translation>用法: vk35ctl scan [--ports 1-16] [--rates 300,...,115200] [--addresses LIST]
+                    [--stop 1|2] [--parity none|odd|even] [--timeout-margin MS] [--json]
+
+同时在所有通迅口上查找模块。每个波特率下，只有收到 CRC 正确的应答才算找到模块:
+先按站地址 0 读 (不论模块自身地址都会应答)，再读它的站地址寄存器。加 --addresses
+时逐个询问各站地址，用于接有多个模块的总线。一个通迅口在第一个有应答的波特率
+处停止查找。
+
+  --ports LIST      COM 号，如 1-16 或 1,3,5-8 (默认 1-16)
+  --rates LIST      波特率，逗号分隔，按此顺序尝试 (默认模块支持的全部十二种:
+                    先试出厂波特率 9600，再从最快往下)
+  --addresses LIST  逐个询问的站地址 1~255，如 1-247
+  --stop, --parity  查找时使用的线路参数 (默认 1 个停止位，无校验)
+  --baud RATE       串口服务器串口侧的波特率 (默认 9600)
+  --timeout-margin MS
+                    在应答本身的传输时间之外再等待这么久，然后尝试下一个波特率
+                    (默认 %1，经 TCP 时为 %2)
+
+映射到串口服务器的 COM 号只按 --baud 查找，因为服务器串口侧有自己的波特率: RTU over
+TCP 服务器按站地址 0 (或 --addresses) 询问，Modbus TCP 网关按 --addresses 中的各站
+(默认 1-247) 询问，从不使用 0，因为网关可能把它当作广播。
+  --json            以 JSON 输出找到的模块
+
+没有模块应答时退出状态为 3。
+</translation>
+    </message>
+    <message>
+        <source>Usage: vk35ctl apply COMn FILE [--dry-run] [--gateway-follows] [line options]
+
+Writes to the module what differs from FILE, reads every written register back and
+prints what changed. Communication settings go last, followed by a restart, a
+re-open at the new settings and a read that confirms them. A write whose echo is
+lost is settled by reading the register back. The result comes from the module read
+whole after the writes. The line options name the settings the module runs before
+the change.
+
+  --dry-run  print what would change and write nothing
+  -v         say where the module would not give registers in one request
+  --gateway-follows
+             through a device server, change the rate, parity or stop bits all the
+             same: the server&apos;s serial side will be set to them by hand (without it
+             such a change is refused, exit status 2, as the module would be lost)
+
+Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops
+and lists what was and was not written; a second one ends at once.
+
+Exit status 1 when the file holds a value the module would not take (nothing is
+written then) or a written value did not take; 3 when the module fell silent, with
+what was written, not written and unknown (neither echo nor read-back came); 130
+when stopped by a signal.
+</source>
+        <translation>用法: vk35ctl apply COMn FILE [--dry-run] [--gateway-follows] [线路选项]
+
+把与 FILE 不同的设置写入模块，每个写过的寄存器都读回核对，并列出改动。通讯参数
+最后写，随后重启模块、按新参数重新打开通迅口并读数确认。写入的回应丢失时，读回
+该寄存器来确定结果。最终结果来自写入后对模块的完整读取。线路选项指的是改动前
+模块使用的参数。
+
+  --dry-run  只列出将要改动的内容，不写入
+  -v         说明模块在哪里不肯一次给出全部寄存器
+  --gateway-follows
+             经串口服务器时仍然修改波特率、校验或停止位: 服务器的串口侧将由人工
+             改成这些参数 (不加此项时拒绝这种修改，退出状态为 2，否则会失去模块)
+
+Ctrl-C 或 SIGTERM 会让正在写的寄存器写完并读回，然后停止，并列出已写和未写的
+内容；再按一次立即结束。
+
+文件中有模块不接受的值 (此时什么都不写) 或写入的值未生效时，退出状态为 1；模块
+失去应答时为 3，并列出已写、未写和不确定 (既无回应也无法读回) 的内容；被信号
+中止时为 130。
+</translation>
+    </message>
+    <message>
+        <source>Usage: vk35ctl doctor COMn [--reads N] [--force] [--json] [line options]
+
+Probes the line and the module and says what is wrong, the most likely cause first,
+with a hint for each finding. It first listens for a quiet line (100 ms, or 10 frame
+gaps if longer, within 2 s): frames it did not cause are a finding of their own,
+another master polling or a line that is never quiet, with their rate, and on such a
+line it sends nothing unless --force is given. Then:
+  - replies, missing replies, wrong CRCs and exceptions over N reads of the station
+    address, and the reply time (min, median, 99th percentile, max) beside the wire time
+  - an adapter that echoes what it sends (the echo is taken off, and the probes go on)
+  - silence at the given settings: the other rates and parities are tried, station 0
+    first, and the settings where the module answers are named
+  - two modules answering one station, line noise, slow replies
+  - channels the module reports as 开路, 超限, 短路 or 错误
+On a device server (a URL, or a COM number mapped to one) it examines the server: a
+connection refused or busy, the wrong framing (an MBAP gateway named rtuovertcp://,
+a transparent server named tcp://), the server&apos;s latency beside the wire time, and
+replies in pieces; no echo check and no sweep of rates or parities.
+
+  --reads N  reads in the health series (default 50)
+  --force    probe even a line that another master uses or that is never quiet;
+             the reads may collide with its frames
+  --json     print the figures and findings as JSON
+
+Exit status 0 when healthy, 1 when a finding needs action, 3 when nothing answers.
+</source>
+        <translation>用法: vk35ctl doctor COMn [--reads N] [--force] [--json] [线路选项]
+
+探测总线和模块，指出问题所在，最可能的原因排在前面，每个问题附有处理建议。先监听
+总线是否空闲 (2 s 内出现 100 ms 的静默，若 10 个帧间隔更长则以其为准): 不是它
+发出的帧单独列为一项，即另一主站在轮询或总线一直不空闲，并给出帧速率；这样的总线
+上除非加 --force，否则不发送任何请求。然后检查:
+  - 读站地址 N 次的应答、无应答、CRC 错误和异常响应，以及应答时间 (最小、中位数、
+    99% 分位、最大) 与线路传输时间的对比
+  - 转换器回显发出的数据 (去掉回显后继续探测)
+  - 按给定参数无应答: 尝试其他波特率和校验，先用站地址 0，并指出模块应答的参数
+  - 两个模块应答同一站地址、线路干扰、应答偏慢
+  - 模块报告开路、超限、短路或错误的通道
+对串口服务器 (URL，或映射到 URL 的 COM 号) 则检查服务器: 连接被拒绝或服务器忙、
+帧格式不对 (以 rtuovertcp:// 指定的 MBAP 网关，或以 tcp:// 指定的透明服务器)、
+服务器延迟与线路传输时间的对比，以及分段到达的应答；不做回显检查，也不轮试波特率
+和校验。
+
+  --reads N  健康检查的读数次数 (默认 50)
+  --force    即使总线上有另一主站或一直不空闲也进行探测；读请求可能与其数据帧冲突
+  --json     以 JSON 输出各项数据和发现的问题
+
+总线正常时退出状态为 0，有需要处理的问题时为 1，无任何应答时为 3。
+</translation>
+    </message>
+    <message>
+        <source>Usage: vk35ctl listen COMn [--json] [--raw] [--csv FILE] [--count N] [line options]
+
+Follows a bus that another master drives, and never transmits: the port is opened
+read-only. Frames are cut at the silence of 3.5 characters at the given rate, each
+request is paired with its reply, and every exchange is printed as one line with its
+time and station, in the module&apos;s terms:
+  12:00:01.250 站1 读 CH3 模拟量输入类型 → 4~20mA
+A reply with a wrong CRC, a request without a reply (超时), a reply that does not fit
+its request (回复不符), registers the module does not have and writes of several
+registers (plain Modbus) and bytes that are no frame (hex) are told as such.
+Through a transparent device server (rtuovertcp://) frames are cut by length and CRC;
+a Modbus TCP gateway (tcp://) passes on no other master&apos;s traffic and is refused.
+
+  --json      one JSON object a line
+  --raw       add the frames in hex
+  --csv FILE  also append each exchange to FILE
+  --count N   stop after N lines (default: until interrupted)
+
+The line options name the bus&apos;s settings; --address is not used, --retries refused.
+</source>
+        <translation>用法: vk35ctl listen COMn [--json] [--raw] [--csv FILE] [--count N] [线路选项]
+
+监听由其他主站控制的总线，从不发送: 通迅口以只读方式打开。按给定波特率下 3.5 个
+字符的静默切分数据帧，把每个请求与其应答配对，每次通讯输出一行，带时间和站地址，
+用模块的术语显示:
+  12:00:01.250 站1 读 CH3 模拟量输入类型 → 4~20mA
+CRC 错误的应答、没有应答的请求 (超时)、与请求不符的应答 (回复不符)、模块没有的
+寄存器和多个寄存器的写入 (按普通 Modbus 显示)，以及不成帧的字节 (十六进制) 都会
+如实标出。
+经透明串口服务器 (rtuovertcp://) 时按长度和 CRC 切分数据帧；Modbus TCP 网关
+(tcp://) 不转发其他主站的通讯，因此拒绝使用。
+
+  --json      每行一个 JSON 对象
+  --raw       附加十六进制的原始数据帧
+  --csv FILE  同时把每次通讯追加到 FILE
+  --count N   输出 N 行后停止 (默认: 直到被中断)
+
+线路选项指总线的参数；不使用 --address，不接受 --retries。
+</translation>
+    </message>
+    <message>
+        <source>Usage: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]
+                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]
+                          [--operator NAME] [--batch] [--json] [--gateway-follows]
+                          [line options]
+
+Brings modules into service from TEMPLATE, a saved configuration. On the bench the
+module on COMn is found as scan finds it and gets the next free station, counting up
+from the template&apos;s (or --station); with --stations each listed station on the bus
+is done in turn at the line options&apos; settings and keeps its station unless
+--renumber hands out new ones from FIRST. What differs is written and read back,
+communication settings last, then a restart and a confirming read; a module that
+falls silent after the restart is looked for at its new and old settings and at its
+reset defaults. Then every enabled channel is sampled and proved, and a record of
+the module, keyed by its ID, goes to DIR with a row in DIR/commissioning.csv.
+
+  --station N       the first station to hand out on the bench (default: the template&apos;s)
+  --stations LIST   the stations on a bus, such as 1-8 or 3,5
+  --renumber FIRST  give the bus&apos;s modules stations from FIRST on
+  --samples N       readings of each channel (default 10)
+  --expect CHn=VALUE±TOL  the reference applied to a channel, in its unit; all=... for
+                    every channel; may be repeated; +- may stand for ±
+  --records DIR     where the records go (default ./vk35-records)
+  --operator NAME   who commissions, for the record
+  --batch           after each module ask for the next, counting the station up
+  --json            print each module&apos;s result as a line of JSON
+  --gateway-follows through a device server, give the template&apos;s rate, parity and stop
+                    bits all the same: the server will be set to them by hand
+
+Through a device server the module is looked for at the line options&apos; settings alone,
+and a template that would change them is refused (exit status 2) unless
+--gateway-follows is given.
+A channel fails when it reports 开路, 超限, 短路 or 错误, reads outside its own range or
+strays from --expect. Ctrl-C between modules ends the run; during a module it ends
+after the register being written, says what was written and records no PASS.
+Exit status 0 when every module passed, 1 when one failed or the template holds a
+value the module would not take (nothing is written then), 3 when no module answered,
+130 when stopped.
+</source>
+        <translation>用法: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]
+                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]
+                          [--operator NAME] [--batch] [--json] [--gateway-follows]
+                          [线路选项]
+
+按 TEMPLATE (一份保存的配置) 调试投运模块。在工作台上，像 scan 一样查找 COMn 上的
+模块，并分配下一个空闲的站地址，从模板的站地址 (或 --station) 起往上数；加
+--stations 时，按线路选项的参数依次处理总线上列出的各站，站地址保持不变，除非
+--renumber 从 FIRST 起重新分配。与模板不同的设置写入并读回，通讯参数最后写，随后
+重启模块并读数确认；重启后失去应答的模块，会按新参数、旧参数和复位后的默认参数
+查找。然后对每个使能的通道采样并核验，模块的记录按其 ID 存入 DIR，并在
+DIR/commissioning.csv 中添加一行。
+
+  --station N       工作台上分配的第一个站地址 (默认: 模板的站地址)
+  --stations LIST   总线上的站地址，如 1-8 或 3,5
+  --renumber FIRST  从 FIRST 起给总线上的模块分配站地址
+  --samples N       每个通道的读数次数 (默认 10)
+  --expect CHn=VALUE±TOL  施加在通道上的参考值，用该通道的单位；all=... 表示所有
+                    通道；可重复使用；± 可写作 +-
+  --records DIR     记录存放的位置 (默认 ./vk35-records)
+  --operator NAME   调试人员，写入记录
+  --batch           每个模块完成后询问下一个，站地址往上数
+  --json            每个模块的结果输出为一行 JSON
+  --gateway-follows 经串口服务器时仍按模板设置波特率、校验和停止位: 服务器将由人工
+                    改成这些参数
+
+经串口服务器时只按线路选项的参数查找模块；模板若要修改这些参数则拒绝执行 (退出
+状态为 2)，除非加 --gateway-follows。
+
+通道报告开路、超限、短路或错误，读数超出自身量程或偏离 --expect 时判为不合格。
+在两个模块之间按 Ctrl-C 结束调试；在模块调试中途按下时，写完当前寄存器后结束，
+列出已写的内容，且不记为 PASS。
+所有模块合格时退出状态为 0；有模块不合格或模板中有模块不接受的值 (此时什么都
+不写) 时为 1；没有模块应答时为 3；被中止时为 130。
 </translation>
     </message>
 </context>
@@ -1258,10 +1414,6 @@ holds, 130 apply stopped by a signal.
         <translation>commission: --station 用于工作台；总线上 (--stations) 请用 --renumber</translation>
     </message>
     <message>
-        <source>%1: the module is named COM1 to COM100, not %2</source>
-        <translation>%1: 模块应以 COM1~COM100 指定，不能是 %2</translation>
-    </message>
-    <message>
         <source>unknown command %1</source>
         <translation>未知命令 %1</translation>
     </message>
@@ -1366,10 +1518,6 @@ holds, 130 apply stopped by a signal.
         <translation>设置文件 %1: %2；在修正该行之前不使用 COM%3</translation>
     </message>
     <message>
-        <source>COM%1 is mapped to the device server %2, which the window reaches; vk35ctl speaks to modules on serial lines only</source>
-        <translation>COM%1 对应的是串口服务器 %2，只有调试软件能连接；vk35ctl 只与串口线路上的模块通讯</translation>
-    </message>
-    <message>
         <source>cannot open %1 (%2) at %3: %4</source>
         <translation>无法按 %3 打开 %1 (%2): %4</translation>
     </message>
@@ -1392,6 +1540,30 @@ holds, 130 apply stopped by a signal.
     <message>
         <source>--expect takes CHn=VALUE±TOL or all=VALUE±TOL (+- for ±), such as CH1=12.5±0.2, not %1</source>
         <translation>--expect 应为 CHn=VALUE±TOL 或 all=VALUE±TOL (± 可写作 +-)，如 CH1=12.5±0.2，不能是 %1</translation>
+    </message>
+    <message>
+        <source>%1: the module is named COM1 to COM100 or by a device server&apos;s URL, not %2</source>
+        <translation>%1: 模块应以 COM1~COM100 或串口服务器的 URL 指定，不能是 %2</translation>
+    </message>
+    <message>
+        <source>the operand %1 %2</source>
+        <translation>参数 %1 %2</translation>
+    </message>
+    <message>
+        <source>the operand %1 cannot be reached: %2</source>
+        <translation>无法连接参数 %1: %2</translation>
+    </message>
+    <message>
+        <source>the settings file %1: the line COM%2=%3 cannot be used: %4</source>
+        <translation>设置文件 %1: COM%2=%3 这一行无法使用: %4</translation>
+    </message>
+    <message>
+        <source>--address 0 through the Modbus TCP gateway %1 is a broadcast that no module answers; name the module&apos;s station (vk35ctl scan finds it)</source>
+        <translation>通过 Modbus TCP 网关 %1 使用 --address 0 是广播，没有模块会应答；请指定模块的站地址 (可用 vk35ctl scan 查找)</translation>
+    </message>
+    <message>
+        <source>is in use by another program</source>
+        <translation>正被其他程序使用</translation>
     </message>
 </context>
 <context>
