@@ -567,6 +567,26 @@
         <source>Findings, the most likely cause first:</source>
         <translation>发现的问题 (最可能的原因在前):</translation>
     </message>
+    <message>
+        <source>vk35ctl doctor %1 (%2), the server&apos;s serial side at %3, station %4</source>
+        <translation>vk35ctl doctor %1 (%2)，服务器串口侧为 %3，站地址 %4</translation>
+    </message>
+    <message>
+        <source>Reads of 站地址设置: %1 sent, %2 replies, %3 without reply, %4 exceptions, %5 garbled, %6 in pieces</source>
+        <translation>读站地址设置: 发送 %1 次，应答 %2 次，无应答 %3 次，异常响应 %4 次，乱码 %5 次，分段到达 %6 次</translation>
+    </message>
+    <message>
+        <source>Reply time: min %1 ms, median %2 ms, 99th %3 ms, max %4 ms</source>
+        <translation>应答时间: 最小 %1 ms，中位数 %2 ms，99% 分位 %3 ms，最大 %4 ms</translation>
+    </message>
+    <message>
+        <source>Server latency: %1 ms (median) beside a wire time of %2 ms</source>
+        <translation>服务器延迟: %1 ms (中位数)，线路传输时间为 %2 ms</translation>
+    </message>
+    <message>
+        <source>No findings: the server and the module behind it are healthy.</source>
+        <translation>未发现问题: 服务器及其后的模块工作正常。</translation>
+    </message>
 </context>
 <context>
     <name>files</name>
@@ -1564,6 +1584,14 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>is in use by another program</source>
         <translation>正被其他程序使用</translation>
+    </message>
+    <message>
+        <source>1.5 stop bits</source>
+        <translation>1.5 个停止位</translation>
+    </message>
+    <message>
+        <source>refused to move the module from %1 to %2: %3 is a device server, whose serial side keeps its own settings, so the module would be lost behind it; nothing written. Give --gateway-follows when the server will be set to %2 by hand</source>
+        <translation>拒绝把模块从 %1 改为 %2: %3 是串口服务器，其串口侧保持自己的参数，改动后将无法再访问到模块；什么都没有写。若服务器将由人工改为 %2，请加 --gateway-follows</translation>
     </message>
 </context>
 <context>
