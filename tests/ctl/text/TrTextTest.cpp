@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using Vk35Ctl::TrText;
@@ -14,6 +15,11 @@ struct Filling {
     std::string b;
     std::string expected;
 };
+
+void PrintTo(const Filling& row, std::ostream* out)
+{
+    *out << row.sentence << " <- " << row.a << ", " << row.b;
+}
 
 class TrTextFilling : public testing::TestWithParam<Filling> {};
 
