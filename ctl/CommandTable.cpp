@@ -10,6 +10,9 @@
 #include "ctl/commands/ReportCommand.h"
 #include "ctl/commands/ScanCommand.h"
 #include "ctl/commands/WatchCommand.h"
+#include "ctl/text/Tr.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <array>
@@ -22,51 +25,53 @@ std::string CheckRead(const Invocation& run)
 {
     static constexpr std::array<std::string_view, 4> sections{"values", "ad", "config", "all"};
     if (run.operands.size() == 2 && std::find(sections.begin(), sections.end(), run.operands[1]) == sections.end())
-        return "read: what to read is values, ad, config or all, not " + run.operands[1];
+        return Tr("vk35ctl", "read: what to read is values, ad, config or all, not %1").arg(run.operands[1]);
     if (run.Has(Json) && run.Has(Csv))
-        return "read: --json and --csv exclude each other";
+        return Tr("vk35ctl", "read: --json and --csv exclude each other");
     return {};
 }
 
 std::string CheckSave(const Invocation& run)
 {
-    return run.Has(OutputFile) ? std::string() : "save needs -o FILE";
+    return run.Has(OutputFile) ? std::string() : Tr("vk35ctl", "save needs -o FILE").str();
 }
 
 // doctor counts each exchange as it comes, and listen never asks.
 std::string CheckTriesNothingAgain(const Invocation& run)
 {
-    return run.Has(Retries) ? run.command + " tries nothing again: --retries is not for it" : std::string();
+    return run.Has(Retries) ? Tr("vk35ctl", "%1 tries nothing again: --retries is not for it").arg(run.command).str()
+                            : std::string();
 }
 
 std::string CheckCommission(const Invocation& run)
 {
     if (run.Has(Renumber) && !run.Has(Stations))
-        return "commission: --renumber is for a bus (--stations); on the bench use --station";
+        return Tr("vk35ctl", "commission: --renumber is for a bus (--stations); on the bench use --station");
     if (run.Has(Station) && run.Has(Stations))
-        return "commission: --station is for the bench; on a bus (--stations) use --renumber";
+        return Tr("vk35ctl", "commission: --station is for the bench; on a bus (--stations) use --renumber");
     return {};
 }
 
 std::string LineOptionsHelp()
 {
-    return "Line options (anywhere on the line):\n"
-           "  --baud RATE      the module's baud rate (default 9600), one of\n"
-           "  "
-           + RatesText(", ")
-           + "\n"
-             "  --stop 1|2       stop bits (default 1)\n"
-             "  --parity P       none, odd or even (default none)\n"
-             "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n"
-             "  --timeout-margin MS\n"
-             "                   wait this long beyond a reply's own time on the line before\n"
-             "                   taking it as missing (default "
-           + std::to_string(DefaultTimeoutMargin.count()) + ", " + std::to_string(DefaultTcpTimeoutMargin.count())
-           + " through a device server)\n"
-             "  --retries N      try an exchange again up to N times, after draining the line,\n"
-             "                   when its reply is lost, garbled or followed by a second frame\n"
-             "                   (default "
-           + std::to_string(DefaultRetries) + ", at most " + std::to_string(MostRetries) + ")\n";
+    return Tr("help",
+              "Line options (anywhere on the line):\n"
+              "  --baud RATE      the module's baud rate (default 9600), one of\n"
+              "  %1\n"
+              "  --stop 1|2       stop bits (default 1)\n"
+              "  --parity P       none, odd or even (default none)\n"
+              "  --address N      station address 0 to 255 (default 1; 0 reaches any one module)\n"
+              "  --timeout-margin MS\n"
+              "                   wait this long beyond a reply's own time on the line before\n"
+              "                   taking it as missing (default %2, %3 through a device server)\n"
+              "  --retries N      try an exchange again up to N times, after draining the line,\n"
+              "                   when its reply is lost, garbled or followed by a second frame\n"
+              "                   (default %4, at most %5)\n")
+        .arg(RatesText(", "))
+        .arg(DefaultTimeoutMargin.count())
+        .arg(DefaultTcpTimeoutMargin.count())
+        .arg(DefaultRetries)
+        .arg(MostRetries);
 }
 
 std::vector<CommandRow> Commands()
@@ -74,26 +79,26 @@ std::vector<CommandRow> Commands()
     return {
         {.name = "ports",
          .synopsis = "ports",
-         .summary = "the COM numbers and the device behind each",
+         .summary = QT_TRANSLATE_NOOP("help", "the COM numbers and the device behind each"),
          .operands = {},
          .options = {},
          .lineOptions = false,
          .allPorts = true,
          .check = nullptr,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl ports\n"
              "\n"
-             "Lists the COM numbers and the device behind each, as the window names them.\n",
+             "Lists the COM numbers and the device behind each, as the window names them.\n"),
          .run = RunPorts},
         {.name = "scan",
          .synopsis = "scan",
-         .summary = "find modules on many ports at once",
+         .summary = QT_TRANSLATE_NOOP("help", "find modules on many ports at once"),
          .operands = {},
          .options = {Ports, Rates, Addresses, Baud, StopBits, Parity, TimeoutMargin, Json},
          .lineOptions = false,
          .allPorts = true,
          .check = nullptr,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl scan [--ports 1-16] [--rates 300,...,115200] [--addresses LIST]\n"
              "                    [--stop 1|2] [--parity none|odd|even] [--timeout-margin MS] [--json]\n"
              "\n"
@@ -112,9 +117,7 @@ std::vector<CommandRow> Commands()
              "  --baud RATE       the rate a device server's serial side runs (default 9600)\n"
              "  --timeout-margin MS\n"
              "                    wait this long beyond a reply's own time on the line before\n"
-             "                    trying the next rate (default "
-                 + std::to_string(DefaultTimeoutMargin.count()) + ", "
-                 + std::to_string(DefaultTcpTimeoutMargin.count()) + " over TCP)\n"
+             "                    trying the next rate (default %1, %2 over TCP)\n"
              "\n"
              "A COM number mapped to a device server is searched at --baud alone, since the\n"
              "server's serial side keeps its own rate: an RTU-over-TCP server at station 0 (or\n"
@@ -122,17 +125,19 @@ std::vector<CommandRow> Commands()
              "0, which a gateway may take for a broadcast.\n"
              "  --json            print the modules found as JSON\n"
              "\n"
-             "Exit status 3 when no module answered.\n",
+             "Exit status 3 when no module answered.\n")
+                     .arg(DefaultTimeoutMargin.count())
+                     .arg(DefaultTcpTimeoutMargin.count()),
          .run = RunScan},
         {.name = "read",
          .synopsis = "read COMn [WHAT]",
-         .summary = "values, AD values or configuration as a table",
+         .summary = QT_TRANSLATE_NOOP("help", "values, AD values or configuration as a table"),
          .operands = {{"COMn", OperandKind::Module}, {"WHAT", OperandKind::Text, true}},
          .options = {Json, Csv, Verbose},
          .lineOptions = true,
          .allPorts = false,
          .check = CheckRead,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl read COMn [values|ad|config|all] [--json|--csv] [line options]\n"
              "\n"
              "Reads the module and prints a table with the units the window shows:\n"
@@ -143,33 +148,33 @@ std::vector<CommandRow> Commands()
              "\n"
              "  --json  print JSON\n"
              "  --csv   print CSV\n"
-             "  -v      say where the module would not give registers in one request, and each retry\n",
+             "  -v      say where the module would not give registers in one request, and each retry\n"),
          .run = RunRead},
         {.name = "save",
          .synopsis = "save COMn -o FILE",
-         .summary = "the module's configuration to a file",
+         .summary = QT_TRANSLATE_NOOP("help", "the module's configuration to a file"),
          .operands = {{"COMn", OperandKind::Module}},
          .options = {OutputFile, Verbose},
          .lineOptions = true,
          .allPorts = false,
          .check = CheckSave,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl save COMn -o FILE [line options]\n"
              "\n"
              "Reads the module's whole configuration twice and, when the two reads agree, writes\n"
              "it, with its ID and the time, to FILE as JSON (the format is in the README).\n"
              "\n"
-             "  -v  say where the module would not give registers in one request, and each retry\n",
+             "  -v  say where the module would not give registers in one request, and each retry\n"),
          .run = RunSave},
         {.name = "apply",
          .synopsis = "apply COMn FILE",
-         .summary = "write a saved configuration to a module",
+         .summary = QT_TRANSLATE_NOOP("help", "write a saved configuration to a module"),
          .operands = {{"COMn", OperandKind::Module}, {"FILE", OperandKind::Text}},
          .options = {DryRun, Verbose, GatewayFollows},
          .lineOptions = true,
          .allPorts = false,
          .check = nullptr,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl apply COMn FILE [--dry-run] [--gateway-follows] [line options]\n"
              "\n"
              "Writes to the module what differs from FILE, reads every written register back and\n"
@@ -192,17 +197,17 @@ std::vector<CommandRow> Commands()
              "Exit status 1 when the file holds a value the module would not take (nothing is\n"
              "written then) or a written value did not take; 3 when the module fell silent, with\n"
              "what was written, not written and unknown (neither echo nor read-back came); 130\n"
-             "when stopped by a signal.\n",
+             "when stopped by a signal.\n"),
          .run = RunApply},
         {.name = "diff",
          .synopsis = "diff A B",
-         .summary = "compare two configurations (files or modules)",
+         .summary = QT_TRANSLATE_NOOP("help", "compare two configurations (files or modules)"),
          .operands = {{"A", OperandKind::Text}, {"B", OperandKind::Text}},
          .options = {Verbose},
          .lineOptions = true,
          .allPorts = false,
          .check = nullptr,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl diff A B [line options]\n"
              "\n"
              "A and B are each a saved file or a module (COMn). Prints the configuration\n"
@@ -210,17 +215,17 @@ std::vector<CommandRow> Commands()
              "The line options apply to the modules; two modules on two ports are read at\n"
              "the same time. Exit status 0 when nothing differs.\n"
              "\n"
-             "  -v  say where a module would not give registers in one request, and each retry\n",
+             "  -v  say where a module would not give registers in one request, and each retry\n"),
          .run = RunDiff},
         {.name = "watch",
          .synopsis = "watch COMn",
-         .summary = "read the channels again and again, to CSV",
+         .summary = QT_TRANSLATE_NOOP("help", "read the channels again and again, to CSV"),
          .operands = {{"COMn", OperandKind::Module}},
          .options = {Interval, CsvLog, Count, MaxFailures},
          .lineOptions = true,
          .allPorts = false,
          .check = nullptr,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]\n"
              "                          [line options]\n"
              "\n"
@@ -231,17 +236,17 @@ std::vector<CommandRow> Commands()
              "  --interval S        seconds from one reading to the next (default 1)\n"
              "  --csv FILE          also append each reading to FILE, with its ISO 8601 time\n"
              "  --count N           stop after N readings (default: until interrupted)\n"
-             "  --max-failures N    stop after N failed readings in a row (default 10)\n",
+             "  --max-failures N    stop after N failed readings in a row (default 10)\n"),
          .run = RunWatch},
         {.name = "doctor",
          .synopsis = "doctor COMn",
-         .summary = "say why a line or a module misbehaves",
+         .summary = QT_TRANSLATE_NOOP("help", "say why a line or a module misbehaves"),
          .operands = {{"COMn", OperandKind::Module}},
          .options = {Json, Reads, Force},
          .lineOptions = true,
          .allPorts = false,
          .check = CheckTriesNothingAgain,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl doctor COMn [--reads N] [--force] [--json] [line options]\n"
              "\n"
              "Probes the line and the module and says what is wrong, the most likely cause first,\n"
@@ -266,17 +271,17 @@ std::vector<CommandRow> Commands()
              "             the reads may collide with its frames\n"
              "  --json     print the figures and findings as JSON\n"
              "\n"
-             "Exit status 0 when healthy, 1 when a finding needs action, 3 when nothing answers.\n",
+             "Exit status 0 when healthy, 1 when a finding needs action, 3 when nothing answers.\n"),
          .run = RunDoctor},
         {.name = "listen",
          .synopsis = "listen COMn",
-         .summary = "follow a bus another master drives, in the module's terms",
+         .summary = QT_TRANSLATE_NOOP("help", "follow a bus another master drives, in the module's terms"),
          .operands = {{"COMn", OperandKind::Module}},
          .options = {Json, Raw, CsvLog, Count},
          .lineOptions = true,
          .allPorts = false,
          .check = CheckTriesNothingAgain,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl listen COMn [--json] [--raw] [--csv FILE] [--count N] [line options]\n"
              "\n"
              "Follows a bus that another master drives, and never transmits: the port is opened\n"
@@ -295,18 +300,18 @@ std::vector<CommandRow> Commands()
              "  --csv FILE  also append each exchange to FILE\n"
              "  --count N   stop after N lines (default: until interrupted)\n"
              "\n"
-             "The line options name the bus's settings; --address is not used, --retries refused.\n",
+             "The line options name the bus's settings; --address is not used, --retries refused.\n"),
          .run = RunListen},
         {.name = "commission",
          .synopsis = "commission COMn TEMPLATE",
-         .summary = "bring modules into service and record each",
+         .summary = QT_TRANSLATE_NOOP("help", "bring modules into service and record each"),
          .operands = {{"COMn", OperandKind::Module}, {"TEMPLATE", OperandKind::Text}},
          .options = {Station, Stations, Renumber, Samples, Expect, RecordsFolder, OperatorName, Batch, Json,
                      GatewayFollows},
          .lineOptions = true,
          .allPorts = false,
          .check = CheckCommission,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]\n"
              "                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]\n"
              "                          [--operator NAME] [--batch] [--json] [--gateway-follows]\n"
@@ -343,17 +348,17 @@ std::vector<CommandRow> Commands()
              "after the register being written, says what was written and records no PASS.\n"
              "Exit status 0 when every module passed, 1 when one failed or the template holds a\n"
              "value the module would not take (nothing is written then), 3 when no module answered,\n"
-             "130 when stopped.\n",
+             "130 when stopped.\n"),
          .run = RunCommission},
         {.name = "report",
          .synopsis = "report DIR",
-         .summary = "the commissioning records as one HTML page",
+         .summary = QT_TRANSLATE_NOOP("help", "the commissioning records as one HTML page"),
          .operands = {{"DIR", OperandKind::Text}},
          .options = {OutputFile, Json},
          .lineOptions = false,
          .allPorts = false,
          .check = nullptr,
-         .help =
+         .help = Tr("help",
              "Usage: vk35ctl report DIR [-o FILE] [--json]\n"
              "\n"
              "Gathers the commissioning records in DIR into one self-contained HTML page, DIR/report.html\n"
@@ -365,7 +370,7 @@ std::vector<CommandRow> Commands()
              "  --json   print the summary as JSON; the page only with -o\n"
              "\n"
              "A folder of more than 20000 records or 512 MiB is refused (exit status 2). A file named\n"
-             "*.json that cannot be read as a record is named, on the page too, and the exit status is 1.\n",
+             "*.json that cannot be read as a record is named, on the page too, and the exit status is 1.\n"),
          .run = RunReport},
     };
 }
@@ -378,15 +383,19 @@ const CommandTable& Vk35CtlCommands()
         .commands = Commands(),
         .lineOptions = {Baud, StopBits, Parity, Address, TimeoutMargin, Retries},
         .lineOptionsHelp = LineOptionsHelp(),
-        .about = "Usage: vk35ctl COMMAND [ARGUMENTS] [OPTIONS]\n"
-                 "\n"
-                 "The command-line companion of the VK35 commissioning tool. A module is named by its\n"
-                 "COM number, as in the window.\n"
-                 "\n"
-                 "Commands:\n",
-        .closing = "Exit status: 0 done, 1 verification failed or differences found, 2 usage or a\n"
-                   "file that cannot be used, 3 communication failure or a port another program\n"
-                   "holds, 130 apply stopped by a signal.\n",
+        .about = Tr("help",
+                    "Usage: vk35ctl COMMAND [ARGUMENTS] [OPTIONS]\n"
+                    "\n"
+                    "The command-line companion of the VK35 commissioning tool. A module is named by its\n"
+                    "COM number, as in the window.\n"
+                    "\n"
+                    "Commands:\n"),
+        .closing = Tr("help",
+                      "--lang zh_CN|en speaks Chinese or English whatever the locale says.\n"
+                      "\n"
+                      "Exit status: 0 done, 1 verification failed or differences found, 2 usage or a\n"
+                      "file that cannot be used, 3 communication failure or a port another program\n"
+                      "holds, 130 apply stopped by a signal.\n"),
     };
     return table;
 }

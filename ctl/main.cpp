@@ -1,5 +1,6 @@
 #include "ctl/CommandTable.h"
 #include "ctl/commands/Dispatch.h"
+#include "ctl/commands/LanguageOption.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
     // The window's settings name the devices behind the COM numbers; sharing them makes
     // COM5 the same device in both programs.
     QCoreApplication::setApplicationName(QStringLiteral("vk35tool"));
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (const int refused = Vk35Ctl::ChooseLanguage(args, std::cerr))
+        return refused;
     return Vk35Ctl::RunCommandLine(Vk35Ctl::Vk35CtlCommands(), args, std::cout, std::cerr);
 }

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+    qt6-l10n-tools qt6-tools-dev
     libgtest-dev libgmock-dev
     libmodbus-dev
     locales
@@ -17,12 +18,14 @@ packages=(
 )
 
 # The tests check that numbers typed with a decimal point read the same under a locale
-# whose decimal mark is a comma.
+# whose decimal mark is a comma, and that vk35ctl speaks Chinese under a Chinese one.
 ensure_test_locale() {
-    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
-    local sudo=""
+    local sudo="" name
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    for name in de_DE zh_CN; do
+        locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$" && continue
+        $sudo localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    done
 }
 
 missing=()

@@ -7,10 +7,32 @@ build="${BUILD_DIR:-$root/build-test}"
 
 "$root/scripts/setup.sh"
 
+# A message that reaches vk35ctl without its Chinese fails the run: the sources' texts are
+# gathered into a copy of each translation, and lrelease counts what is unfinished there.
+qtbin="$(qtpaths6 --query QT_HOST_BINS)"
+scratch=$(mktemp -d); trap 'rm -rf "$scratch"' EXIT
+for ts in "$root"/ctl/translations/*.ts; do
+    cp "$ts" "$scratch/"
+    copy="$scratch/$(basename "$ts")"
+    plural=(); [[ $ts == *_en.ts ]] && plural=(-pluralonly)
+    "$qtbin/lupdate" -silent -tr-function-alias translate+=Tr -locations none -no-obsolete "${plural[@]}" \
+        "$root/ctl" -ts "$copy"
+    counts=$("$qtbin/lrelease" "$copy" -qm "$scratch/check.qm")
+    unfinished=$(sed -nE 's/.*\(([0-9]+) finished and ([0-9]+) unfinished\).*/\2/p' <<<"$counts")
+    if [ "${unfinished:-missing}" != 0 ]; then
+        echo "FAIL: ${unfinished:-no count from lrelease for} untranslated texts in $(basename "$ts");" \
+             "cmake --build $build --target update_translations, then translate them" >&2
+        exit 1
+    fi
+done
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK35_SANITIZE=ON
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen
+# The suite's own language; the tests of Chinese set theirs.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure --timeout 300

@@ -1,6 +1,7 @@
 #include "ctl/bus/DoctorListen.h"
 
 #include "ctl/bus/FrameCutter.h"
+#include "ctl/text/Tr.h"
 #include "protocol/ExchangeMeaning.h"
 #include "rtuline/LineTiming.h"
 
@@ -55,7 +56,7 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
         chunk.clear();
         const RawLine::Wait got = port.ReadSome(chunk, FrameCutter::Capacity, wait);
         if (got == RawLine::Wait::Failed) {
-            failure = "the port failed while doctor listened before the reads";
+            failure = Tr("doctor", "the port failed while doctor listened before the reads");
             break;
         }
         if (got == RawLine::Wait::Bytes) {

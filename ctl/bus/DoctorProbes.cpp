@@ -2,6 +2,7 @@
 
 #include "ctl/bus/DoctorListen.h"
 #include "ctl/bus/ProbeReplies.h"
+#include "ctl/text/Tr.h"
 #include "protocol/AdConversions.h"
 #include "protocol/ModbusFrames.h"
 #include "protocol/ModuleLine.h"
@@ -164,7 +165,7 @@ void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
     for (int i = 0; i < plan.reads; ++i) {
         const Asked asked = prober.Ask(request, HealthReplyWait);
         if (asked.failed) {
-            report.portError = "the port failed during the health reads";
+            report.portError = Tr("doctor", "the port failed during the health reads");
             return;
         }
         report.heardAnything = report.heardAnything || asked.heardAnything;

@@ -1,7 +1,10 @@
 #include "ctl/commands/CommandLine.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/text/Tr.h"
 #include "rtuline/Endpoint.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -48,8 +51,9 @@ std::string CheckOperands(const CommandRow& command, Invocation& run)
             continue;
         const auto port = PortNumber(run.operands[i]);
         if (!port)
-            return run.command + ": the module is named COM1 to COM100 or by a device server's URL, not "
-                   + run.operands[i];
+            return Tr("vk35ctl", "%1: the module is named COM1 to COM100 or by a device server's URL, not %2")
+                .arg(run.command)
+                .arg(run.operands[i]);
         if (run.port == 0)
             run.port = *port;
     }
@@ -76,7 +80,7 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, const std::vector<
     }
     const CommandRow* command = FindCommand(table, args[0]);
     if (!command)
-        return {std::nullopt, "unknown command " + std::string(args[0])};
+        return {std::nullopt, Tr("vk35ctl", "unknown command %1").arg(args[0])};
     run.command = command->name;
 
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -91,11 +95,11 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, const std::vector<
         }
         const OptionSpec* option = OptionOf(table, *command, arg);
         if (!option)
-            return {std::nullopt, run.command + " has no option " + std::string(arg)};
+            return {std::nullopt, Tr("vk35ctl", "%1 has no option %2").arg(run.command).arg(arg)};
         std::string_view value;
         if (option->takesValue) {
             if (i + 1 == args.size() || args[i + 1].empty())
-                return {std::nullopt, std::string(arg) + " needs a value"};
+                return {std::nullopt, Tr("vk35ctl", "%1 needs a value").arg(arg)};
             value = args[++i];
         }
         if (std::string refusal = option->take(value, run.values[std::string(arg)]); !refusal.empty())
@@ -107,10 +111,11 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, const std::vector<
     const auto fewest = static_cast<std::size_t>(std::count_if(
         command->operands.begin(), command->operands.end(), [](const Operand& operand) { return !operand.optional; }));
     if (run.operands.size() < fewest)
-        return {std::nullopt, run.command + " needs more: see vk35ctl " + run.command + " --help"};
+        return {std::nullopt, Tr("vk35ctl", "%1 needs more: see vk35ctl %1 --help").arg(run.command)};
     if (run.operands.size() > command->operands.size())
-        return {std::nullopt,
-                run.command + ": too many arguments from " + run.operands[command->operands.size()]};
+        return {std::nullopt, Tr("vk35ctl", "%1: too many arguments from %2")
+                                  .arg(run.command)
+                                  .arg(run.operands[command->operands.size()])};
     if (command->check)
         if (std::string refusal = command->check(run); !refusal.empty())
             return {std::nullopt, refusal};
@@ -127,9 +132,9 @@ std::string HelpText(const CommandTable& table, std::string_view command)
     for (const CommandRow& row : table.commands) {
         const std::size_t width = std::max(SynopsisColumn, row.synopsis.size() + 2);
         list += "  " + std::string(row.synopsis) + std::string(width - row.synopsis.size(), ' ')
-                + std::string(row.summary) + "\n";
+                + QCoreApplication::translate("help", row.summary.data()).toStdString() + "\n";
     }
-    return table.about + list + "\nvk35ctl COMMAND --help tells more.\n\n" + table.lineOptionsHelp + "\n"
+    return table.about + list + "\n" + Tr("help", "vk35ctl COMMAND --help tells more.\n") + "\n" + table.lineOptionsHelp + "\n"
            + table.closing;
 }
 

@@ -9,6 +9,7 @@
 #include "ctl/commands/StopSignals.h"
 #include "ctl/files/Records.h"
 #include "ctl/module/PortSearch.h"
+#include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
 
 #include <QDateTime>
@@ -27,13 +28,20 @@ void TellNoModule(const SearchPlan& plan, const CommissionSetup& setup, std::ost
     std::string rates;
     for (const unsigned rate : plan.rates)
         rates += (rates.empty() ? "" : ", ") + std::to_string(rate);
-    err << "vk35ctl: no module answers on " << setup.portText << " (" << setup.port.device << "): tried " << rates
-        << " baud, each at 8 " << plan.line.parity << " " << plan.line.stopBits
-        << ", asking station 0, which any one module answers\n"
-        << "vk35ctl: next: vk35ctl doctor " << setup.portText
-        << " looks at the line and the module; an adapter that holds replies back needs a larger "
-           "--timeout-margin ("
-        << DefaultTimeoutMargin.count() << " ms unless given)\n";
+    err << "vk35ctl: "
+        << Tr("commission", "no module answers on %1 (%2): tried %3 baud, each at 8 %4 %5, asking station 0, which "
+                            "any one module answers")
+               .arg(setup.portText)
+               .arg(setup.port.device)
+               .arg(rates)
+               .arg(std::string(1, plan.line.parity))
+               .arg(plan.line.stopBits)
+        << "\nvk35ctl: "
+        << Tr("commission", "next: vk35ctl doctor %1 looks at the line and the module; an adapter that holds replies "
+                            "back needs a larger --timeout-margin (%2 ms unless given)")
+               .arg(setup.portText)
+               .arg(DefaultTimeoutMargin.count())
+        << "\n";
 }
 
 }  // namespace
@@ -48,12 +56,12 @@ int RunBench(const CommissionSetup& setup, Context& context)
     do {
         const SearchPlan plan{{setup.port.port}, ModuleLine::SearchOrder(LineOf(setup.templateConfig)->baud), {}, setup.port.line};
         ModuleProgress progress(context.err, setup.portText);
-        progress.Step("find", "looking for a module at every rate");
+        progress.Step("find", Tr("commission", "looking for a module at every rate"));
         const SearchResult found = SearchPortsAndServers(
             plan, setup.port.line.baud, {{setup.port.port, QString::fromStdString(setup.port.device)}},
             context.newMaster);
         if (StopRequested()) {
-            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+            context.err << "vk35ctl: " << Tr("commission", "stopped by a signal: nothing written") << "\n";
             return WorseExitStatus(status, ExitCode::Stopped);
         }
         if (found.modules.empty()) {
@@ -65,8 +73,9 @@ int RunBench(const CommissionSetup& setup, Context& context)
         }
         const FoundModule& module = found.modules.front();
         if (const auto done = doneThisRun.find(module.id); done != doneThisRun.end()) {
-            progress.Step("found", "ID " + std::to_string(module.id) + ", done a moment ago as station "
-                                       + std::to_string(done->second) + ": connect the next module");
+            progress.Step("found", Tr("commission", "ID %1, done a moment ago as station %2: connect the next module")
+                                       .arg(module.id)
+                                       .arg(done->second));
             continue;
         }
         // A module keeps the station it was handed before, whatever its verdict then, unless
@@ -76,14 +85,16 @@ int RunBench(const CommissionSetup& setup, Context& context)
                            {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), setup.operatorName,
                             QString::fromStdString(setup.portText), QString::fromStdString(setup.port.device)});
         if (!reserved.station) {
-            context.err << "vk35ctl: no station handed out: " << reserved.error << "\n";
+            context.err << "vk35ctl: " << Tr("commission", "no station handed out: %1").arg(reserved.error) << "\n";
             return WorseExitStatus(status, ExitCode::Usage);
         }
         ModuleAddress address = setup.port;
         address.line.baud = module.baud;
         address.station = module.station;
-        progress.Step("found", "ID " + std::to_string(module.id) + " at " + DescribeLine(address.line) + ", station "
-                                   + std::to_string(module.station));
+        progress.Step("found", Tr("commission", "ID %1 at %2, station %3")
+                                   .arg(module.id)
+                                   .arg(DescribeLine(address.line))
+                                   .arg(int{module.station}));
         progress.Rename(setup.portText + " ID " + std::to_string(module.id));
         doneThisRun[module.id] = *reserved.station;
         status = WorseExitStatus(status, CommissionModule(address, static_cast<std::uint8_t>(*reserved.station),

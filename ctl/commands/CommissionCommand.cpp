@@ -11,6 +11,7 @@
 #include "ctl/commands/StopSignals.h"
 #include "ctl/files/ConfigFile.h"
 #include "ctl/files/Records.h"
+#include "ctl/text/Tr.h"
 
 namespace Vk35Ctl {
 
@@ -35,11 +36,13 @@ Template LoadTemplate(const std::string& path, std::ostream& err)
     }
     if (!loaded.refusals.empty() || !LineOf(*loaded.config)) {
         for (const std::string& refusal : loaded.refusals)
-            err << "vk35ctl: refused " << refusal << "\n";
+            err << "vk35ctl: " << Tr("commission", "refused %1").arg(refusal) << "\n";
         if (loaded.refusals.empty())
-            err << "vk35ctl: refused stop_bits: 1.5 cannot be confirmed, since a computer's serial port "
-                   "cannot run it\n";
-        err << "vk35ctl: nothing written\n";
+            err << "vk35ctl: "
+                << Tr("commission", "refused stop_bits: 1.5 cannot be confirmed, since a computer's serial port "
+                                    "cannot run it")
+                << "\n";
+        err << "vk35ctl: " << Tr("commission", "nothing written") << "\n";
         return {std::nullopt, ExitCode::Differs};
     }
     return {loaded.config, ExitCode::Done};
@@ -77,7 +80,9 @@ int RunCommission(const Invocation& run, Context& context)
     setup.json = run.Has(Json);
 
     if (const std::string why = RecordsFolderProblem(setup.records, setup.request.samples); !why.empty()) {
-        context.err << "vk35ctl: " << why << "; nothing is done to the module, since its record could not be kept\n";
+        context.err << "vk35ctl: "
+                    << Tr("commission", "%1; nothing is done to the module, since its record could not be kept").arg(why)
+                    << "\n";
         return ExitCode::Usage;
     }
 

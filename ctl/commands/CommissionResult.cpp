@@ -1,5 +1,7 @@
 #include "ctl/commands/CommissionResult.h"
 
+#include "ctl/text/Tr.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -12,7 +14,8 @@ QJsonArray ReasonsJson(const std::vector<Reason>& reasons)
 {
     QJsonArray list;
     for (const Reason& reason : reasons)
-        list.append(QJsonObject{{"step", QString::fromStdString(reason.step)},
+        list.append(QJsonObject{{"id", QString::fromStdString(reason.id)},
+                                {"step", QString::fromStdString(reason.step)},
                                 {"what", QString::fromStdString(reason.what)},
                                 {"next", QString::fromStdString(reason.next)},
                                 {"communication", reason.communication}});
@@ -23,7 +26,7 @@ QJsonArray ReasonsJson(const std::vector<Reason>& reasons)
 
 std::string ReasonLine(const Reason& reason)
 {
-    return reason.step + ": " + reason.what + "; next: " + reason.next;
+    return Tr("commission", "%1: %2; next: %3").arg(reason.step).arg(reason.shownWhat).arg(reason.shownNext);
 }
 
 void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& reasons, const WrittenRecord& written,
@@ -36,16 +39,18 @@ void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& r
                            {"result", record.result},
                            {"failed_channels", QJsonArray::fromStringList(record.failedChannels)},
                            {"problems", QJsonArray::fromStringList(record.problems)},
+                           {"problem_ids", QJsonArray::fromStringList(record.problemIds)},
                            {"reasons", ReasonsJson(reasons)},
                            {"record", written.path}};
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << std::endl;
         return;
     }
-    out << record.result.toStdString() << " ID " << record.id << " station " << record.station << " at "
-        << record.line.toStdString();
+    out << Tr("commission", "%1 ID %2 station %3 at %4").arg(record.result).arg(record.id).arg(record.station).arg(record.line);
     if (!record.failedChannels.isEmpty())
-        out << ", failed: " << record.failedChannels.join(QLatin1Char(' ')).toStdString();
-    out << (written.path.isEmpty() ? std::string() : ", record " + written.path.toStdString()) << "\n";
+        out << Tr("commission", ", failed: %1").arg(record.failedChannels.join(QLatin1Char(' ')));
+    if (!written.path.isEmpty())
+        out << Tr("commission", ", record %1").arg(written.path);
+    out << "\n";
     for (const Reason& reason : reasons)
         out << "  " << ReasonLine(reason) << "\n";
     out << std::flush;

@@ -10,6 +10,7 @@
 #include "ctl/commands/ModuleOpening.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/commands/StopSignals.h"
+#include "ctl/text/Tr.h"
 
 #include <QDateTime>
 
@@ -44,8 +45,11 @@ Source ReadModule(const std::string& portText, const Invocation& run, Context& c
             return {std::nullopt, ExitCode::Communication};
         }
         if (config && (again->id != config->id || !Differences(*config, *again).empty())) {
-            context.err << "vk35ctl: two whole reads of " << DescribeAddress(module->link.Address())
-                        << " disagree, so neither can be trusted; check the line with vk35ctl doctor\n";
+            context.err << "vk35ctl: "
+                        << Tr("config", "two whole reads of %1 disagree, so neither can be trusted; check the line "
+                                        "with vk35ctl doctor")
+                               .arg(DescribeAddress(module->link.Address()))
+                        << "\n";
             return {std::nullopt, ExitCode::Communication};
         }
         config = std::move(again);
@@ -60,7 +64,8 @@ std::optional<std::vector<Difference>> ReadBackDifferences(BlockReader& reader, 
 {
     const auto now = ReadConfig(reader);
     if (!now) {
-        context.err << "vk35ctl: reading the whole configuration back: " << reader.Link().LastError() << "\n";
+        context.err << "vk35ctl: " << Tr("config", "reading the whole configuration back: %1").arg(reader.Link().LastError())
+                    << "\n";
         return std::nullopt;
     }
     return Differences(*now, wanted);
@@ -121,12 +126,20 @@ int RunSave(const Invocation& run, Context& context)
     }
     const LoadedConfig saved = LoadConfig(QString::fromStdString(path));
     if (!saved.config || saved.config->id != source.config->id || !Differences(*saved.config, *source.config).empty()) {
-        context.err << "vk35ctl: " << path << " does not read back as the configuration written to it"
-                    << (saved.error.empty() ? "" : ": " + saved.error) << "\n";
+        context.err << "vk35ctl: "
+                    << (saved.error.empty()
+                            ? Tr("config", "%1 does not read back as the configuration written to it").arg(path)
+                            : Tr("config", "%1 does not read back as the configuration written to it: %2")
+                                  .arg(path)
+                                  .arg(saved.error))
+                    << "\n";
         return ExitCode::Usage;
     }
-    context.out << "saved the configuration of " << run.operands[0] << " (ID " << *source.config->id << ") to "
-                << path << "\n";
+    context.out << Tr("config", "saved the configuration of %1 (ID %2) to %3")
+                       .arg(run.operands[0])
+                       .arg(*source.config->id)
+                       .arg(path)
+                << "\n";
     return ExitCode::Done;
 }
 
@@ -149,10 +162,11 @@ int RunDiff(const Invocation& run, Context& context)
     for (const Difference& difference : differences)
         context.out << DifferenceText(difference) << "\n";
     if (differences.empty()) {
-        context.out << "no differences\n";
+        context.out << Tr("config", "no differences") << "\n";
         return ExitCode::Done;
     }
-    context.out << differences.size() << " registers differ\n";
+    const int differing = static_cast<int>(differences.size());
+    context.out << Tr("config", "%n register(s) differ", nullptr, differing) << "\n";
     return ExitCode::Differs;
 }
 
@@ -165,8 +179,8 @@ int RunApply(const Invocation& run, Context& context)
     }
     if (!loaded.refusals.empty()) {
         for (const std::string& refusal : loaded.refusals)
-            context.err << "vk35ctl: refused " << refusal << "\n";
-        context.err << "vk35ctl: nothing written\n";
+            context.err << "vk35ctl: " << Tr("config", "refused %1").arg(refusal) << "\n";
+        context.err << "vk35ctl: " << Tr("config", "nothing written") << "\n";
         return ExitCode::Differs;
     }
     // From here a stop signal lets the register being written finish and be read back; one
@@ -198,42 +212,58 @@ int RunApply(const Invocation& run, Context& context)
             if (!remaining)
                 return ExitCode::Communication;
             if (!remaining->empty()) {
-                context.err << "vk35ctl: two whole reads of " << DescribeAddress(link.Address())
-                            << " disagree, so neither can be trusted; check the line with vk35ctl doctor\n";
+                context.err << "vk35ctl: "
+                            << Tr("config", "two whole reads of %1 disagree, so neither can be trusted; check the "
+                                            "line with vk35ctl doctor")
+                                   .arg(DescribeAddress(link.Address()))
+                            << "\n";
                 return ExitCode::Communication;
             }
         }
         for (const Difference& difference : differences)
-            context.out << "would change " << DifferenceText(difference) << "\n";
-        context.out << (differences.empty() ? "nothing to change" : "nothing written (dry run)") << "\n";
+            context.out << Tr("config", "would change %1").arg(DifferenceText(difference)) << "\n";
+        context.out << (differences.empty() ? Tr("config", "nothing to change") : Tr("config", "nothing written (dry run)"))
+                    << "\n";
         return ExitCode::Done;
     }
     ApplyReport report = ApplyConfig(link, *current, *loaded.config, progress, StopRequested);
     if (!report.awaitingRestart.empty()) {
-        context.out << "written, but in effect only from the module's next restart:";
+        std::string fields;
         for (const std::string& field : report.awaitingRestart)
-            context.out << " " << field;
-        context.out << "; until then it runs at " << DescribeAddress(link.Address()) << "\n";
+            fields += " " + field;
+        context.out << Tr("config", "written, but in effect only from the module's next restart:%1; until then it runs "
+                                    "at %2")
+                           .arg(fields)
+                           .arg(DescribeAddress(link.Address()))
+                    << "\n";
     }
     if (report.stopped) {
         for (const std::string& field : report.notWritten)
-            context.out << "not written " << field << "\n";
+            context.out << Tr("config", "not written %1").arg(field) << "\n";
         if (report.changed.empty())
-            context.err << "vk35ctl: stopped by a signal: nothing written\n";
+            context.err << "vk35ctl: " << Tr("config", "stopped by a signal: nothing written") << "\n";
         else
-            context.err << "vk35ctl: stopped by a signal: " << report.changed.size() << " written and read back, "
-                        << report.notWritten.size() << " not written (listed above)\n";
+            context.err << "vk35ctl: "
+                        << Tr("config", "stopped by a signal: %1 written and read back, %2 not written (listed above)")
+                               .arg(report.changed.size())
+                               .arg(report.notWritten.size())
+                        << "\n";
         return ExitStatusOf(report);
     }
     if (!report.silence.empty()) {
         context.err << "vk35ctl: " << report.silence << "\n"
-                    << "vk35ctl: the module fell silent; written and read back before that: "
-                    << report.changed.size() << " (listed above)\n";
+                    << "vk35ctl: "
+                    << Tr("config", "the module fell silent; written and read back before that: %1 (listed above)")
+                           .arg(report.changed.size())
+                    << "\n";
         if (!report.notWritten.empty())
-            context.err << "vk35ctl: not written:" << Joined(report.notWritten) << "\n";
+            context.err << "vk35ctl: " << Tr("config", "not written:%1").arg(Joined(report.notWritten)) << "\n";
         if (!report.unknown.empty())
-            context.err << "vk35ctl: unknown, since neither the echo nor a read-back came:" << Joined(report.unknown)
-                        << "; read the module again to see what it holds\n";
+            context.err << "vk35ctl: "
+                        << Tr("config", "unknown, since neither the echo nor a read-back came:%1; read the module "
+                                        "again to see what it holds")
+                               .arg(Joined(report.unknown))
+                        << "\n";
         return ExitStatusOf(report);
     }
     // What is said comes from the module read whole now, never from the first read alone.
@@ -252,9 +282,10 @@ int RunApply(const Invocation& run, Context& context)
         context.out << "FAILED " << report.failed.back() << "\n";
     }
     if (report.changed.empty() && report.failed.empty())
-        context.out << "nothing to change\n";
+        context.out << Tr("config", "nothing to change") << "\n";
     else
-        context.out << report.changed.size() << " changed, " << report.failed.size() << " did not take\n";
+        context.out << Tr("config", "%1 changed, %2 did not take").arg(report.changed.size()).arg(report.failed.size())
+                    << "\n";
     return ExitStatusOf(report);
 }
 

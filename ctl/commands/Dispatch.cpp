@@ -5,6 +5,7 @@
 #include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/PortMaster.h"
+#include "ctl/text/Tr.h"
 #include "serial/AppSettings.h"
 
 namespace Vk35Ctl {
@@ -14,7 +15,7 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
 {
     const ParsedCommandLine parsed = ParseCommandLine(table, args);
     if (!parsed.invocation) {
-        err << "vk35ctl: " << parsed.error << "\nSee vk35ctl --help.\n";
+        err << "vk35ctl: " << parsed.error << "\n" << Tr("vk35ctl", "See vk35ctl --help.") << "\n";
         return ExitCode::Usage;
     }
     const Invocation& run = *parsed.invocation;
@@ -31,9 +32,12 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
     // Read once, here, for every question the command asks of the port map.
     PortMap::PortTable ports = PortMap::PortTable::Read();
     if ((command->allPorts || !operandPorts.empty()) && !ports.Problem().isEmpty()) {
-        err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString()
-            << " cannot be used: " << ports.Problem().toStdString()
-            << "; without it no COM number can be trusted to name the right device\n";
+        err << "vk35ctl: "
+            << Tr("vk35ctl", "the settings file %1 cannot be used: %2; without it no COM number can be trusted "
+                             "to name the right device")
+                   .arg(AppSettings::FilePath())
+                   .arg(ports.Problem())
+            << "\n";
         return ExitCode::Usage;
     }
     if (ToldOfRefusedPorts(ports, operandPorts, err) || ToldOfUnusableServers(ports, run.operands, operandPorts, err)

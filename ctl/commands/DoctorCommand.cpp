@@ -8,6 +8,8 @@
 #include "ctl/commands/GatewayDoctorCommand.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLine.h"
+#include "ctl/text/Language.h"
+#include "ctl/text/Tr.h"
 #include "rtuline/Endpoint.h"
 
 #include <QJsonArray>
@@ -39,32 +41,52 @@ void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorRepo
 {
     const HealthTally& h = report.health;
     const Traffic& t = report.traffic;
-    out << "vk35ctl doctor " << port << " (" << plan.device << ") at " << DescribeLine(plan.line) << ", station "
-        << int{plan.station} << "\n";
+    out << Tr("doctor", "vk35ctl doctor %1 (%2) at %3, station %4")
+               .arg(port)
+               .arg(plan.device)
+               .arg(DescribeLine(plan.line))
+               .arg(int{plan.station})
+        << "\n";
     if (t.frames == 0)
-        out << "Before the reads: quiet for " << Fixed(t.quietMs) << " ms\n";
+        out << Tr("doctor", "Before the reads: quiet for %1 ms").arg(Fixed(t.quietMs)) << "\n";
     else
-        out << "Before the reads: " << t.frames << " frames in " << Fixed(t.listenedMs / 1000) << " s ("
-            << Fixed(t.FramesPerSecond()) << " a second), " << (t.quiet ? "with" : "never") << " a silence of "
-            << Fixed(t.quietMs) << " ms\n";
+        out << (t.quiet ? Tr("doctor", "Before the reads: %1 frames in %2 s (%3 a second), with a silence of %4 ms")
+                        : Tr("doctor", "Before the reads: %1 frames in %2 s (%3 a second), never a silence of %4 ms"))
+                   .arg(t.frames)
+                   .arg(Fixed(t.listenedMs / 1000))
+                   .arg(Fixed(t.FramesPerSecond()))
+                   .arg(Fixed(t.quietMs))
+            << "\n";
     if (report.held && h.probes == 0) {
-        out << "Reads of 站地址设置: none sent (--force sends them)\n";
+        out << Tr("doctor", "Reads of 站地址设置: none sent (--force sends them)") << "\n";
     } else {
         if (report.held)
-            out << "Reads of 站地址设置 stopped: another master came (--force reads on)\n";
-        out << "Reads of 站地址设置: " << h.probes << " sent, " << h.replies << " replies, " << h.silences
-        << " without reply, " << h.wrongCrc << " wrong CRC, " << h.exceptions << " exceptions, "
-        << h.garbled + h.doubles + h.overlaps << " garbled, " << h.echoes << " echoed\n";
+            out << Tr("doctor", "Reads of 站地址设置 stopped: another master came (--force reads on)") << "\n";
+        out << Tr("doctor", "Reads of 站地址设置: %1 sent, %2 replies, %3 without reply, %4 wrong CRC, %5 exceptions, "
+                            "%6 garbled, %7 echoed")
+                   .arg(h.probes)
+                   .arg(h.replies)
+                   .arg(h.silences)
+                   .arg(h.wrongCrc)
+                   .arg(h.exceptions)
+                   .arg(h.garbled + h.doubles + h.overlaps)
+                   .arg(h.echoes)
+            << "\n";
     }
     if (const auto times = Summarize(h.responseMs))
-        out << "Reply time: min " << Fixed(times->min) << " ms, median " << Fixed(times->median) << " ms, 99th "
-            << Fixed(times->p99) << " ms, max " << Fixed(times->max) << " ms; wire time " << Fixed(h.wireMs)
-            << " ms (median " << Fixed(times->median / h.wireMs) << "x)\n";
+        out << Tr("doctor", "Reply time: min %1 ms, median %2 ms, 99th %3 ms, max %4 ms; wire time %5 ms (median %6x)")
+                   .arg(Fixed(times->min))
+                   .arg(Fixed(times->median))
+                   .arg(Fixed(times->p99))
+                   .arg(Fixed(times->max))
+                   .arg(Fixed(h.wireMs))
+                   .arg(Fixed(times->median / h.wireMs))
+            << "\n";
     if (findings.empty()) {
-        out << "No findings: the line is healthy.\n";
+        out << Tr("doctor", "No findings: the line is healthy.") << "\n";
         return;
     }
-    out << "Findings, the most likely cause first:\n";
+    out << Tr("doctor", "Findings, the most likely cause first:") << "\n";
     for (std::size_t i = 0; i < findings.size(); ++i)
         out << i + 1 << ". " << findings[i].finding << "\n   -> " << findings[i].hint << "\n";
 }
@@ -118,6 +140,10 @@ int RunDoctor(const Invocation& run, Context& context)
         return ExitCode::Communication;
     const int reads = run.Value(Reads).value_or(DefaultReads);
     const DoctorPlan plan{port->device, run.line, run.station, reads, run.timeoutMargin, run.Has(Force)};
+    // A script reads the same findings in every language.
+    std::optional<EnglishTexts> english;
+    if (run.Has(Json))
+        english.emplace();
     const DoctorReport report = Examine(*port->line, plan);
     const std::vector<Finding> findings = Findings(report, plan);
     if (run.Has(Json))

@@ -7,6 +7,7 @@
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLineMaster.h"
 #include "ctl/line/TcpRawLine.h"
+#include "ctl/text/Tr.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,24 +36,40 @@ QString Text(const std::string& text)
 void PrintText(const GatewayPlan& plan, const std::string& port, const GatewayReport& report,
                const std::vector<Finding>& findings, std::ostream& out)
 {
-    out << "vk35ctl doctor " << port << " (" << plan.endpoint.Url() << "), the server's serial side at "
-        << DescribeLine(plan.line) << ", station " << int{plan.station} << "\n";
+    out << Tr("doctor", "vk35ctl doctor %1 (%2), the server's serial side at %3, station %4")
+               .arg(port)
+               .arg(plan.endpoint.Url())
+               .arg(DescribeLine(plan.line))
+               .arg(int{plan.station})
+        << "\n";
     if (report.connectError.empty()) {
-        out << "Reads of 站地址设置: " << report.probes << " sent, " << report.replies << " replies, "
-            << report.silences + report.targetFailed << " without reply, " << report.exceptions << " exceptions, "
-            << report.garbled << " garbled, " << report.split << " in pieces\n";
+        out << Tr("doctor", "Reads of 站地址设置: %1 sent, %2 replies, %3 without reply, %4 exceptions, %5 garbled, "
+                            "%6 in pieces")
+                   .arg(report.probes)
+                   .arg(report.replies)
+                   .arg(report.silences + report.targetFailed)
+                   .arg(report.exceptions)
+                   .arg(report.garbled)
+                   .arg(report.split)
+            << "\n";
     }
     if (const auto times = Summarize(report.responseMs)) {
-        out << "Reply time: min " << Fixed(times->min) << " ms, median " << Fixed(times->median) << " ms, 99th "
-            << Fixed(times->p99) << " ms, max " << Fixed(times->max) << " ms\n";
-        out << "Server latency: " << Fixed(GatewayLatencyMs(report)) << " ms (median) beside a wire time of "
-            << Fixed(report.wireMs) << " ms\n";
+        out << Tr("doctor", "Reply time: min %1 ms, median %2 ms, 99th %3 ms, max %4 ms")
+                   .arg(Fixed(times->min))
+                   .arg(Fixed(times->median))
+                   .arg(Fixed(times->p99))
+                   .arg(Fixed(times->max))
+            << "\n";
+        out << Tr("doctor", "Server latency: %1 ms (median) beside a wire time of %2 ms")
+                   .arg(Fixed(GatewayLatencyMs(report)))
+                   .arg(Fixed(report.wireMs))
+            << "\n";
     }
     if (findings.empty()) {
-        out << "No findings: the server and the module behind it are healthy.\n";
+        out << Tr("doctor", "No findings: the server and the module behind it are healthy.") << "\n";
         return;
     }
-    out << "Findings, the most likely cause first:\n";
+    out << Tr("doctor", "Findings, the most likely cause first:") << "\n";
     for (std::size_t i = 0; i < findings.size(); ++i)
         out << i + 1 << ". " << findings[i].finding << "\n   -> " << findings[i].hint << "\n";
 }

@@ -1,6 +1,7 @@
 #include "ctl/commands/GatewayFollows.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/text/Tr.h"
 #include "rtuline/Endpoint.h"
 
 namespace Vk35Ctl {
@@ -16,7 +17,7 @@ bool SameLine(const std::optional<Line>& a, const std::optional<Line>& b)
 
 std::string Named(const std::optional<Line>& line)
 {
-    return line ? DescribeLine(*line) : "1.5 stop bits";
+    return line ? DescribeLine(*line) : Tr("vk35ctl", "1.5 stop bits").str();
 }
 
 }  // namespace
@@ -27,10 +28,12 @@ std::string ServerCannotFollow(const Invocation& run, const std::string& portTex
     if (!RtuLine::LooksLikeUrl(device) || run.Has(GatewayFollows) || SameLine(wanted, now))
         return {};
     const std::string where = portText == device ? device : portText + " (" + device + ")";
-    return "refused to move the module from " + Named(now) + " to " + Named(wanted) + ": " + where
-           + " is a device server, whose serial side keeps its own settings, so the module would be lost "
-             "behind it; nothing written. Give --gateway-follows when the server will be set to "
-           + Named(wanted) + " by hand";
+    return Tr("vk35ctl", "refused to move the module from %1 to %2: %3 is a device server, whose serial side keeps its "
+                         "own settings, so the module would be lost behind it; nothing written. Give "
+                         "--gateway-follows when the server will be set to %2 by hand")
+        .arg(Named(now))
+        .arg(Named(wanted))
+        .arg(where);
 }
 
 }  // namespace Vk35Ctl

@@ -1,6 +1,7 @@
 #include "ctl/commands/ListenCommand.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/text/Tr.h"
 
 #include "ctl/bus/BusPairing.h"
 #include "ctl/files/CsvFile.h"
@@ -162,7 +163,7 @@ int RunListen(const Invocation& run, Context& context)
     }
     pass(true);
     if (hungUp) {
-        context.err << "vk35ctl: " << run.operands[0] << " (" << opened->device << ") hung up\n";
+        context.err << "vk35ctl: " << Tr("listen", "%1 (%2) hung up").arg(run.operands[0]).arg(opened->device) << "\n";
         return ExitCode::Communication;
     }
     if (!log.CsvError().empty()) {

@@ -6,6 +6,7 @@
 #include "ctl/files/Records.h"
 #include "ctl/line/StoppableMaster.h"
 #include "ctl/module/ConfigFields.h"
+#include "ctl/text/Tr.h"
 
 #include <QDateTime>
 
@@ -28,17 +29,26 @@ bool WritesCommunication(const std::vector<std::string>& written)
 void TellStop(const CommissionOutcome& outcome, const StoppableMaster& master, std::ostream& err)
 {
     if (outcome.written.empty())
-        err << "vk35ctl: stopped by a signal: nothing written\n";
+        err << "vk35ctl: " << Tr("commission", "stopped by a signal: nothing written") << "\n";
     else
-        err << "vk35ctl: stopped; written and read back before the stop: " << outcome.written.size()
-            << " (listed above); nothing after that was written\n";
+        err << "vk35ctl: "
+            << Tr("commission", "stopped; written and read back before the stop: %1 (listed above); nothing after "
+                                "that was written")
+                   .arg(outcome.written.size())
+            << "\n";
     if (master.Halted() && WritesCommunication(outcome.written))
-        err << "vk35ctl: the module was not restarted: it still runs at " << DescribeLine(outcome.foundAt.line)
-            << ", station " << int{outcome.foundAt.station}
-            << "; the communication settings written take effect at its next start\n";
+        err << "vk35ctl: "
+            << Tr("commission", "the module was not restarted: it still runs at %1, station %2; the communication "
+                                "settings written take effect at its next start")
+                   .arg(DescribeLine(outcome.foundAt.line))
+                   .arg(int{outcome.foundAt.station})
+            << "\n";
     else if (!master.Halted())
-        err << "vk35ctl: the module runs at " << DescribeLine(outcome.endedAt.line) << ", station "
-            << int{outcome.endedAt.station} << "\n";
+        err << "vk35ctl: "
+            << Tr("commission", "the module runs at %1, station %2")
+                   .arg(DescribeLine(outcome.endedAt.line))
+                   .arg(int{outcome.endedAt.station})
+            << "\n";
 }
 
 }  // namespace
@@ -65,9 +75,9 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
     CommissionRequest request = setup.request;
     request.wanted = setup.templateConfig;
     SetStation(request.wanted, station.value_or(address.station));
-    progress.Step("start", "to become station "
-                               + std::to_string(request.wanted.ValueOf(RegisterMap::Register::StationAddress)) + " at "
-                               + DescribeLine(*LineOf(request.wanted)));
+    progress.Step("start", Tr("commission", "to become station %1 at %2")
+                               .arg(request.wanted.ValueOf(RegisterMap::Register::StationAddress))
+                               .arg(DescribeLine(*LineOf(request.wanted))));
 
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     CommissionOutcome outcome = Commission(
@@ -92,9 +102,9 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
     const WrittenRecord written = WriteRecord(setup.records, record);
     bool kept = !written.path.isEmpty();
     if (!kept) {
-        context.err << "vk35ctl: no record written: " << written.error << "\n";
+        context.err << "vk35ctl: " << Tr("commission", "no record written: %1").arg(written.error) << "\n";
     } else if (const std::string why = AppendRecordRow(setup.records, record, written.path, handedOut); !why.empty()) {
-        context.err << "vk35ctl: no row in the commissioning table: " << why << "\n";
+        context.err << "vk35ctl: " << Tr("commission", "no row in the commissioning table: %1").arg(why) << "\n";
         kept = false;
     }
     PrintResult(record, outcome.reasons, written, setup.json, context.out);

@@ -1,6 +1,7 @@
 #include "ctl/commands/NextModulePrompt.h"
 
 #include "ctl/commands/StopSignals.h"
+#include "ctl/text/Tr.h"
 
 #include <string>
 
@@ -8,7 +9,7 @@ namespace Vk35Ctl {
 
 bool NextModuleWanted(std::istream& in, std::ostream& err)
 {
-    err << "connect the next module, Enter to go on, q to end: " << std::flush;
+    err << Tr("commission", "connect the next module, Enter to go on, q to end: ") << std::flush;
     std::string answer;
     if (!std::getline(in, answer) || StopRequested()) {
         err << "\n";

@@ -1,5 +1,6 @@
 #include "ctl/commands/Options.h"
 
+#include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 
@@ -120,7 +121,7 @@ std::string ReadBaud(std::string_view text, unsigned& baud)
 {
     const auto rates = RateList(text);
     if (!rates || rates->size() != 1)
-        return "--baud takes one of the module's rates: " + RatesText(", ");
+        return Tr("vk35ctl", "--baud takes one of the module's rates: %1").arg(RatesText(", "));
     baud = rates->front();
     return {};
 }
@@ -132,9 +133,9 @@ std::string ReadStopBits(std::string_view text, int& stopBits)
     else if (text == "2" || text == "2.0")
         stopBits = 2;
     else if (text == "1.5")
-        return "--stop 1.5: a computer's serial port cannot send 1.5 stop bits; use 1 or 2";
+        return Tr("vk35ctl", "--stop 1.5: a computer's serial port cannot send 1.5 stop bits; use 1 or 2");
     else
-        return "--stop takes 1 or 2";
+        return Tr("vk35ctl", "--stop takes 1 or 2");
     return {};
 }
 
@@ -148,14 +149,14 @@ std::string ReadParity(std::string_view text, char& parity)
     else if (word == "even" || word == "e")
         parity = 'E';
     else
-        return "--parity takes none, odd or even";
+        return Tr("vk35ctl", "--parity takes none, odd or even");
     return {};
 }
 
 std::string ReadAddress(std::string_view text, std::uint8_t& station)
 {
     int number = 0;
-    if (std::string refusal = WholeIn(text, 0, 255, number, "--address takes a station address 0 to 255");
+    if (std::string refusal = WholeIn(text, 0, 255, number, Tr("vk35ctl", "--address takes a station address 0 to 255"));
         !refusal.empty())
         return refusal;
     station = static_cast<std::uint8_t>(number);
@@ -166,7 +167,7 @@ std::string ReadTimeoutMargin(std::string_view text, std::chrono::milliseconds& 
 {
     int milliseconds = 0;
     if (std::string refusal = WholeIn(text, 0, LongestTimeoutMargin, milliseconds,
-                                      "--timeout-margin takes milliseconds, 0 to " + std::to_string(LongestTimeoutMargin));
+                                      Tr("vk35ctl", "--timeout-margin takes milliseconds, 0 to %1").arg(LongestTimeoutMargin));
         !refusal.empty())
         return refusal;
     margin = std::chrono::milliseconds(milliseconds);
@@ -176,46 +177,46 @@ std::string ReadTimeoutMargin(std::string_view text, std::chrono::milliseconds& 
 std::string ReadRetries(std::string_view text, int& retries)
 {
     return WholeIn(text, 0, MostRetries, retries,
-                   "--retries takes a number of retries, 0 to " + std::to_string(MostRetries));
+                   Tr("vk35ctl", "--retries takes a number of retries, 0 to %1").arg(MostRetries));
 }
 
 std::string ReadPorts(std::string_view text, std::vector<int>& ports)
 {
-    return ListIn(text, 1, 100, ports, "--ports takes COM numbers 1 to 100, such as 1-16 or 1,3,5-8");
+    return ListIn(text, 1, 100, ports, Tr("vk35ctl", "--ports takes COM numbers 1 to 100, such as 1-16 or 1,3,5-8"));
 }
 
 std::string ReadRates(std::string_view text, std::vector<unsigned>& rates)
 {
     auto list = RateList(text);
     if (!list)
-        return "--rates takes the module's rates, comma separated: " + RatesText(",");
+        return Tr("vk35ctl", "--rates takes the module's rates, comma separated: %1").arg(RatesText(","));
     rates = std::move(*list);
     return {};
 }
 
 std::string ReadAddresses(std::string_view text, std::vector<int>& stations)
 {
-    return ListIn(text, 1, 255, stations, "--addresses takes stations 1 to 255, such as 1-247");
+    return ListIn(text, 1, 255, stations, Tr("vk35ctl", "--addresses takes stations 1 to 255, such as 1-247"));
 }
 
 std::string ReadStations(std::string_view text, std::vector<int>& stations)
 {
-    return ListIn(text, 1, 255, stations, "--stations takes stations 1 to 255, such as 1-8 or 3,5");
+    return ListIn(text, 1, 255, stations, Tr("vk35ctl", "--stations takes stations 1 to 255, such as 1-8 or 3,5"));
 }
 
 std::string ReadStation(std::string_view text, int& station)
 {
-    return WholeIn(text, 1, 247, station, "--station takes a station 1 to 247");
+    return WholeIn(text, 1, 247, station, Tr("vk35ctl", "--station takes a station 1 to 247"));
 }
 
 std::string ReadRenumber(std::string_view text, int& station)
 {
-    return WholeIn(text, 1, 247, station, "--renumber takes a station 1 to 247");
+    return WholeIn(text, 1, 247, station, Tr("vk35ctl", "--renumber takes a station 1 to 247"));
 }
 
 std::string ReadSamples(std::string_view text, int& samples)
 {
-    return WholeIn(text, 1, 100000, samples, "--samples takes a number of readings, 1 to 100000");
+    return WholeIn(text, 1, 100000, samples, Tr("vk35ctl", "--samples takes a number of readings, 1 to 100000"));
 }
 
 std::string ReadExpectation(std::string_view text, Expectations& expectations)
@@ -227,25 +228,25 @@ std::string ReadInterval(std::string_view text, double& seconds)
 {
     const auto number = Parsed<double>(text);
     if (!number || !std::isfinite(*number) || *number < 0 || *number > LongestInterval)
-        return "--interval takes seconds, 0 to 86400";
+        return Tr("vk35ctl", "--interval takes seconds, 0 to 86400");
     seconds = *number;
     return {};
 }
 
 std::string ReadCount(std::string_view text, long& count)
 {
-    return WholeIn(text, 1L, std::numeric_limits<long>::max(), count, "--count takes a number of readings, 1 or more");
+    return WholeIn(text, 1L, std::numeric_limits<long>::max(), count, Tr("vk35ctl", "--count takes a number of readings, 1 or more"));
 }
 
 std::string ReadMaxFailures(std::string_view text, long& count)
 {
     return WholeIn(text, 1L, std::numeric_limits<long>::max(), count,
-                   "--max-failures takes a number of failed readings, 1 or more");
+                   Tr("vk35ctl", "--max-failures takes a number of failed readings, 1 or more"));
 }
 
 std::string ReadReads(std::string_view text, int& reads)
 {
-    return WholeIn(text, 1, 10000, reads, "--reads takes a number of reads, 1 to 10000");
+    return WholeIn(text, 1, 10000, reads, Tr("vk35ctl", "--reads takes a number of reads, 1 to 10000"));
 }
 
 std::string ReadText(std::string_view text, std::string& value)

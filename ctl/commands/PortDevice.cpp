@@ -2,6 +2,7 @@
 
 #include "ctl/commands/Options.h"
 #include "ctl/line/TcpRawLine.h"
+#include "ctl/text/Tr.h"
 
 #include "serial/AppSettings.h"
 
@@ -30,7 +31,8 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
     const int port = PortNumber(portText).value_or(0);
     const QString device = context.ports.Device(port);
     if (device.isEmpty()) {
-        context.err << "vk35ctl: COM" << port << " names no device (vk35ctl ports lists those that do)\n";
+        context.err << "vk35ctl: " << Tr("vk35ctl", "COM%1 names no device (vk35ctl ports lists those that do)").arg(port)
+                    << "\n";
         return std::nullopt;
     }
     return device.toStdString();
@@ -43,8 +45,12 @@ bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>&
     for (const int port : ports) {
         if (!refused.contains(port))
             continue;
-        err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString() << ": "
-            << refused.value(port).toStdString() << "; COM" << port << " stays unused until the line is mended\n";
+        err << "vk35ctl: "
+            << Tr("vk35ctl", "the settings file %1: %2; COM%3 stays unused until the line is mended")
+                   .arg(AppSettings::FilePath())
+                   .arg(refused.value(port))
+                   .arg(port)
+            << "\n";
         told = true;
     }
     return told;
@@ -71,10 +77,11 @@ bool ToldOfUnusableServers(const PortMap::PortTable& table, const std::vector<st
         if (!RtuLine::LooksLikeUrl(operand))
             continue;
         const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(operand);
-        const std::string why = server.endpoint ? UnresolvableHost(*server.endpoint) : server.error;
-        if (!why.empty()) {
-            err << "vk35ctl: the operand " << operand << " " << (server.endpoint ? "cannot be reached: " : "") << why
-                << "\n";
+        if (!server.endpoint) {
+            err << "vk35ctl: " << Tr("vk35ctl", "the operand %1 %2").arg(operand).arg(server.error) << "\n";
+            told = true;
+        } else if (const std::string why = UnresolvableHost(*server.endpoint); !why.empty()) {
+            err << "vk35ctl: " << Tr("vk35ctl", "the operand %1 cannot be reached: %2").arg(operand).arg(why) << "\n";
             told = true;
         }
     }
@@ -87,8 +94,13 @@ bool ToldOfUnusableServers(const PortMap::PortTable& table, const std::vector<st
         if (!RtuLine::LooksLikeUrl(device) || !server.endpoint)
             continue;
         if (const std::string why = UnresolvableHost(*server.endpoint); !why.empty()) {
-            err << "vk35ctl: the settings file " << AppSettings::FilePath().toStdString() << ": the line COM" << port
-                << "=" << device << " cannot be used: " << why << "\n";
+            err << "vk35ctl: "
+                << Tr("vk35ctl", "the settings file %1: the line COM%2=%3 cannot be used: %4")
+                       .arg(AppSettings::FilePath())
+                       .arg(port)
+                       .arg(device)
+                       .arg(why)
+                << "\n";
             told = true;
         }
     }
@@ -105,8 +117,11 @@ bool ToldOfGatewayBroadcast(const PortMap::PortTable& table, const Invocation& r
         const std::string device = port ? configured.value(*port).toStdString() : operand;
         const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device);
         if (server.endpoint && server.endpoint->transport == RtuLine::Transport::ModbusTcp) {
-            err << "vk35ctl: --address 0 through the Modbus TCP gateway " << operand
-                << " is a broadcast that no module answers; name the module's station (vk35ctl scan finds it)\n";
+            err << "vk35ctl: "
+                << Tr("vk35ctl", "--address 0 through the Modbus TCP gateway %1 is a broadcast that no module "
+                                 "answers; name the module's station (vk35ctl scan finds it)")
+                       .arg(operand)
+                << "\n";
             return true;
         }
     }
@@ -139,8 +154,13 @@ std::unique_ptr<OpenedRawPort> OpenRawPort(const Invocation& run, RawLine::Acces
     else
         port->line = std::make_unique<PosixRawLine>();
     if (const std::string why = port->line->Open(*device, run.line, access); !why.empty()) {
-        context.err << "vk35ctl: cannot open " << portText << " (" << *device << ") at " << DescribeLine(run.line)
-                    << ": " << why << "\n";
+        context.err << "vk35ctl: "
+                    << Tr("vk35ctl", "cannot open %1 (%2) at %3: %4")
+                           .arg(portText)
+                           .arg(*device)
+                           .arg(DescribeLine(run.line))
+                           .arg(why)
+                    << "\n";
         return nullptr;
     }
     return port;

@@ -1,4 +1,5 @@
 #include "ctl/commands/PortsCommand.h"
+#include "ctl/text/Tr.h"
 
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
@@ -10,7 +11,7 @@ int RunPorts(const Invocation&, Context& context)
 {
     const QMap<int, QString> devices = context.ports.Devices();
     if (devices.isEmpty())
-        context.out << "No COM number names a device.\n";
+        context.out << Tr("ports", "No COM number names a device.") << "\n";
     for (auto port = devices.cbegin(); port != devices.cend(); ++port)
         context.out << "COM" << port.key() << "\t" << port.value().toStdString() << "\n";
     const QList<int> refused = context.ports.Refused().keys();

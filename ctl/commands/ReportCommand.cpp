@@ -8,6 +8,7 @@
 #include "ctl/files/ReportHtml.h"
 #include "ctl/files/ReportSummary.h"
 #include "ctl/files/WholeFileWriter.h"
+#include "ctl/text/Tr.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,8 +29,8 @@ std::optional<CommissioningRecord> LoadAgain(const IndexedRecord& entry, std::st
     RecordFile read = ReadRecord(entry.file);
     if (read.record && read.record->id == entry.id && read.record->time == entry.time)
         return std::move(read.record);
-    why = (read.record ? entry.file.toStdString() + ": changed" : read.error)
-          + " while the report was written; run it again";
+    why = Tr("report", "%1 while the report was written; run it again")
+              .arg(read.record ? Tr("report", "%1: changed").arg(entry.file).str() : read.error);
     return std::nullopt;
 }
 
@@ -39,16 +40,16 @@ int RunReport(const Invocation& run, Context& context)
 {
     const QString dir = QString::fromStdString(run.operands[0]);
     if (!QFileInfo(dir).isDir()) {
-        context.err << "vk35ctl: " << run.operands[0] << " is not a folder of records\n";
+        context.err << "vk35ctl: " << Tr("report", "%1 is not a folder of records").arg(run.operands[0]) << "\n";
         return ExitCode::Usage;
     }
     const RecordIndex index = IndexRecords(dir);
     if (!index.refusal.empty()) {
-        context.err << "vk35ctl: " << index.refusal << "; no report written\n";
+        context.err << "vk35ctl: " << Tr("report", "%1; no report written").arg(index.refusal) << "\n";
         return ExitCode::Usage;
     }
     for (const LeftOut& file : index.leftOut)
-        context.err << "vk35ctl: left out " << file.why << "\n";
+        context.err << "vk35ctl: " << Tr("report", "left out %1").arg(file.why) << "\n";
     if (run.Has(Json))
         context.out << QJsonDocument(SummaryJson(index)).toJson(QJsonDocument::Indented).toStdString();
     // --json alone is for scripts: the page only when asked for, or when nothing else is.
@@ -58,7 +59,8 @@ int RunReport(const Invocation& run, Context& context)
         WholeFileWriter writer(page);
         std::string why = writer.Open();
         if (why.empty()) {
-            const QString made = QStringLiteral("The records in %1, as they stood at %2.")
+            const QString made = Tr("report", "The records in %1, as they stood at %2.")
+                                     .q()
                                      .arg(QDir(dir).absolutePath(),
                                           LocalTimeText(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)));
             why = WriteReportPage(index, made, LoadAgain, [&](const QByteArray& piece) { return writer.Append(piece); });
@@ -68,13 +70,21 @@ int RunReport(const Invocation& run, Context& context)
             context.err << "vk35ctl: " << why << "\n";
             return ExitCode::Usage;
         }
-        context.err << "vk35ctl: the report of " << ModulesOf(index).size() << " modules (" << index.records.size()
-                    << " records) is in " << page.toStdString() << "\n";
+        const int modules = static_cast<int>(ModulesOf(index).size());
+        const int records = static_cast<int>(index.records.size());
+        context.err << "vk35ctl: "
+                    << Tr("report", "the report of %n module(s) (%1) is in %2", nullptr, modules)
+                           .arg(Tr("report", "%n record(s)", nullptr, records))
+                           .arg(page)
+                    << "\n";
     }
     const auto lost = std::count_if(index.leftOut.begin(), index.leftOut.end(),
                                     [](const LeftOut& file) { return !file.foreign; });
-    if (lost > 0) {
-        context.err << "vk35ctl: " << lost << " files named as records could not be read; the report names them\n";
+    if (const int unread = static_cast<int>(lost); unread > 0) {
+        context.err << "vk35ctl: "
+                    << Tr("report", "%n file(s) named as records could not be read; the report names them", nullptr,
+                          unread)
+                    << "\n";
         return ExitCode::Differs;
     }
     return ExitCode::Done;

@@ -7,6 +7,7 @@
 #include "ctl/commands/ServerScan.h"
 #include "ctl/line/PortLock.h"
 #include "ctl/module/PortSearch.h"
+#include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
 #include "serial/PortMap.h"
 
@@ -44,10 +45,10 @@ void PrintJson(const std::vector<FoundModule>& modules, std::ostream& out)
 void PrintTable(const std::vector<FoundModule>& modules, std::ostream& out)
 {
     if (modules.empty()) {
-        out << "no module found\n";
+        out << Tr("scan", "no module found") << "\n";
         return;
     }
-    out << "PORT\tDEVICE\tBAUD\tSTATION\tID\n";
+    out << Tr("scan", "PORT\tDEVICE\tBAUD\tSTATION\tID") << "\n";
     for (const FoundModule& module : modules)
         out << "COM" << module.port << "\t" << module.device << "\t" << module.baud << "\t" << int{module.station}
             << "\t" << module.id << "\n";

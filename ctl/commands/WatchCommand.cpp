@@ -1,6 +1,7 @@
 #include "ctl/commands/WatchCommand.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/text/Tr.h"
 
 #include "ctl/files/CsvFile.h"
 #include "ctl/commands/ExitCodes.h"
@@ -103,17 +104,20 @@ int RunWatch(const Invocation& run, Context& context)
         context.out << LiveLine(row) << std::endl;
         if (csv.IsOpen()) {
             if (const std::string why = csv.Append(row); !why.empty()) {
-                context.err << "vk35ctl: watch ended: " << why << "\n";
+                context.err << "vk35ctl: " << Tr("watch", "watch ended: %1").arg(why) << "\n";
                 return ExitCode::Usage;
             }
         }
         if (link.LastOutcome().failure == Failure::PortLost) {
-            context.err << "vk35ctl: watch ended, the port is lost: " << link.LastError() << "\n";
+            context.err << "vk35ctl: " << Tr("watch", "watch ended, the port is lost: %1").arg(link.LastError()) << "\n";
             return ExitCode::Communication;
         }
         if (failuresInARow >= maxFailures) {
-            context.err << "vk35ctl: watch ended after " << failuresInARow << " failed readings in a row: "
-                        << link.LastError() << "\n";
+            context.err << "vk35ctl: "
+                        << Tr("watch", "watch ended after %1 failed readings in a row: %2")
+                               .arg(failuresInARow)
+                               .arg(link.LastError())
+                        << "\n";
             return ExitCode::Communication;
         }
     }

@@ -1,6 +1,7 @@
 #include "ctl/files/ConfigFile.h"
 
 #include "ctl/files/RegularFile.h"
+#include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 
@@ -70,7 +71,7 @@ FieldValue FromJson(const ConfigField& field, const QJsonValue& json)
 std::string RefusalText(const ConfigField& field, const QJsonValue& json)
 {
     const QString shown = json.isString() ? json.toString() : QString::number(json.toDouble(), 'g', 12);
-    return field.name + ": " + shown.toStdString() + "; the module takes " + RangeText(field.shape);
+    return Tr("config", "%1: %2; the module takes %3").arg(field.name).arg(shown).arg(RangeText(field.shape));
 }
 
 // QJsonDocument keeps the last of two equal keys without a word, so the text is walked for
@@ -120,14 +121,15 @@ std::set<QString> KnownKeys(bool channel)
 }
 
 // Empty when every key of `object` is known, else the refusal naming the first that is not.
-std::string UnknownKey(const QJsonObject& object, bool channel, const std::string& where)
+std::string UnknownKey(const QJsonObject& object, int channel)
 {
     static const std::set<QString> moduleKeys = KnownKeys(false);
     static const std::set<QString> channelKeys = KnownKeys(true);
     const std::set<QString>& known = channel ? channelKeys : moduleKeys;
     for (auto it = object.begin(); it != object.end(); ++it)
         if (!known.count(it.key()))
-            return "unknown key \"" + it.key().toStdString() + "\"" + where;
+            return channel ? Tr("config", "unknown key \"%1\" in channel %2").arg(it.key()).arg(channel)
+                           : Tr("config", "unknown key \"%1\"").arg(it.key());
     return {};
 }
 
@@ -146,14 +148,13 @@ Channels ChannelsByNumber(const QJsonArray& channels)
         const QJsonObject channel = channels.at(i).toObject();
         const QJsonValue number = channel.value(ChannelKey);
         const double n = number.toDouble(-1);
-        const std::string place = "the " + std::to_string(i + 1) + ". entry of \"channels\"";
         if (!number.isDouble() || std::floor(n) != n || n < 1 || n > RegisterMap::ChannelCount) {
-            result.error = place + ": \"channel\" must be a number 1 to 8";
+            result.error = Tr("config", "the %1. entry of \"channels\": \"channel\" must be a number 1 to 8").arg(i + 1);
             return result;
         }
         const auto index = static_cast<std::size_t>(n) - 1;
         if (seen[index]) {
-            result.error = "channel " + std::to_string(index + 1) + " is listed twice";
+            result.error = Tr("config", "channel %1 is listed twice").arg(index + 1);
             return result;
         }
         seen[index] = true;
@@ -192,22 +193,22 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (document.isNull())
-        return {std::nullopt, "not JSON: " + parseError.errorString().toStdString(), {}};
+        return {std::nullopt, Tr("config", "not JSON: %1").arg(parseError.errorString()), {}};
     const QJsonObject root = document.object();
     if (root.value(FormatKey).toString() != FormatName)
-        return {std::nullopt, "not a saved configuration (\"format\" is not \"" + FormatName.toStdString() + "\")", {}};
+        return {std::nullopt, Tr("config", "not a saved configuration (\"format\" is not \"%1\")").arg(FormatName), {}};
     if (const auto duplicate = FirstDuplicateKey(json))
-        return {std::nullopt, "the key \"" + duplicate->toStdString() + "\" stands twice in one object", {}};
-    if (std::string unknown = UnknownKey(root, false, ""); !unknown.empty())
+        return {std::nullopt, Tr("config", "the key \"%1\" stands twice in one object").arg(*duplicate), {}};
+    if (std::string unknown = UnknownKey(root, 0); !unknown.empty())
         return {std::nullopt, unknown, {}};
     const QJsonArray channelList = root.value(ChannelsKey).toArray();
     if (channelList.size() != RegisterMap::ChannelCount)
-        return {std::nullopt, "\"channels\" must hold 8 channels", {}};
+        return {std::nullopt, Tr("config", "\"channels\" must hold 8 channels"), {}};
     const Channels channels = ChannelsByNumber(channelList);
     if (!channels.error.empty())
         return {std::nullopt, channels.error, {}};
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
-        if (std::string unknown = UnknownKey(channels.byNumber[ch], true, " in channel " + std::to_string(ch + 1));
+        if (std::string unknown = UnknownKey(channels.byNumber[ch], ch + 1);
             !unknown.empty())
             return {std::nullopt, unknown, {}};
 
@@ -221,13 +222,13 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
         const QJsonObject& source = field.channel < 0 ? root : channels.byNumber[field.channel];
         const QJsonValue json = source.value(QString::fromStdString(field.key));
         if (json.isUndefined())
-            return {std::nullopt, field.name + " is missing", {}};
+            return {std::nullopt, Tr("config", "%1 is missing").arg(field.name), {}};
         const FieldValue value = FromJson(field, json);
         if (!value.value)
-            return {std::nullopt, field.name + ": "
-                                      + (IsNumber(field.shape) || field.shape == Shape::BaudRate ? "a whole number"
-                                                                                                 : "a text")
-                                      + " is wanted",
+            return {std::nullopt,
+                    IsNumber(field.shape) || field.shape == Shape::BaudRate
+                        ? Tr("config", "%1: a whole number is wanted").arg(field.name)
+                        : Tr("config", "%1: a text is wanted").arg(field.name),
                     {}};
         if (value.refused)
             loaded.refusals.push_back(RefusalText(field, json));

@@ -2,6 +2,7 @@
 
 #include "ctl/files/CsvFile.h"
 #include "ctl/module/ConfigFields.h"
+#include "ctl/text/Tr.h"
 #include "protocol/AdConversions.h"
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyValues.h"
@@ -116,7 +117,7 @@ void PrintCsv(const std::vector<KeyedRow>& rows, std::ostream& out)
 
 ReadSection ValuesSection(const std::vector<std::uint16_t>& registers)
 {
-    ReadSection section{{{"CHANNEL", "VALUE"}, {}}, {"values", {}, {}}};
+    ReadSection section{{{Tr("read", "CHANNEL"), Tr("read", "VALUE")}, {}}, {"values", {}, {}}};
     for (int ch = 0; ch < static_cast<int>(registers.size()); ++ch) {
         const std::string shown = ReplyValues::MeasurementText(static_cast<std::int16_t>(registers[ch]));
         section.table.rows.push_back({ChannelLabel(ch), shown});
@@ -139,10 +140,10 @@ std::vector<std::string> ValuesLogKeys()
 
 ReadSection AdSection(const std::vector<AdReading>& channels)
 {
-    ReadSection section{{{"CHANNEL", "TYPE"}, {}}, {"ad", {}, {}}};
+    ReadSection section{{{Tr("read", "CHANNEL"), Tr("read", "TYPE")}, {}}, {"ad", {}, {}}};
     for (const auto& format : AdFormats) {
         section.table.headers.push_back(format.label);
-        section.table.headers.push_back(std::string(format.label) + " VALUE");
+        section.table.headers.push_back(Tr("read", "%1 VALUE").arg(format.label));
     }
     for (int ch = 0; ch < static_cast<int>(channels.size()); ++ch) {
         const AdReading& reading = channels[ch];
@@ -171,7 +172,7 @@ ReadSection AdSection(const std::vector<AdReading>& channels)
 ReadSection ConfigSection(const ModuleConfig& config)
 {
     const std::string id = config.id ? std::to_string(*config.id) : std::string();
-    ReadSection section{{{"FIELD", "VALUE"}, {{IdKey, id}}}, {"config", {{IdKey, id}}, {}}};
+    ReadSection section{{{Tr("read", "FIELD"), Tr("read", "VALUE")}, {{IdKey, id}}}, {"config", {{IdKey, id}}, {}}};
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
         section.keyed.channels.push_back(ChannelRow(ch));
     const auto& fields = ConfigFields();

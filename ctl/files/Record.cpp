@@ -52,6 +52,8 @@ const struct {
     std::optional<QJsonObject> Record::*field;
 } Configurations[] = {{"before", &Record::before}, {"after", &Record::after}};
 
+// Records written before problems had ids have none, and are read and written again as they were.
+const QString ProblemIdsKey = QStringLiteral("problem_ids");
 const QString ChannelsKey = QStringLiteral("channels");
 const QString ChannelKey = QStringLiteral("channel");
 const QString VerdictKey = QStringLiteral("verdict");
@@ -170,6 +172,7 @@ CommissioningRecord MakeRecord(const CommissionOutcome& outcome, const Commissio
     record.after = ConfigJson(outcome.after);
     record.written = TextList(outcome.written);
     record.problems = TextList(outcome.problems);
+    record.problemIds = TextList(outcome.problemIds);
     record.retries = outcome.retries;
     record.samplesAsked = request.samples;
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
@@ -199,6 +202,8 @@ QJsonObject RecordToJson(const CommissioningRecord& record)
         json[QLatin1String(key)] = record.*field;
     for (const auto& [key, field] : Lists)
         json[QLatin1String(key)] = QJsonArray::fromStringList(record.*field);
+    if (!record.problemIds.isEmpty())
+        json[ProblemIdsKey] = QJsonArray::fromStringList(record.problemIds);
     for (const auto& [key, field] : Configurations)
         json[QLatin1String(key)] = (record.*field) ? QJsonValue(*(record.*field)) : QJsonValue(QJsonValue::Null);
     QJsonArray channels;
@@ -220,6 +225,8 @@ std::optional<CommissioningRecord> RecordFromJson(const QJsonObject& json)
     for (const auto& [key, field] : Lists)
         for (const QJsonValue& entry : json[QLatin1String(key)].toArray())
             (record.*field).append(entry.toString());
+    for (const QJsonValue& entry : json[ProblemIdsKey].toArray())
+        record.problemIds.append(entry.toString());
     for (const auto& [key, field] : Configurations)
         if (const QJsonValue config = json[QLatin1String(key)]; config.isObject())
             record.*field = config.toObject();

@@ -46,7 +46,8 @@ struct CommissioningRecord {
     std::optional<QJsonObject> before;
     std::optional<QJsonObject> after;
     QStringList written;  // "CH3 upper_limit_tenths: 1000 -> 1250"
-    QStringList problems;
+    QStringList problems;    // in English, whatever the run's language
+    QStringList problemIds;  // each problem's stable id, for scripts: "recover.not_heard"
     int retries = 0;
     int samplesAsked = 0;
     std::vector<RecordChannel> channels;

@@ -2,8 +2,11 @@
 
 #include "ctl/files/ReportSummary.h"
 #include "ctl/files/ReportTrend.h"
+#include "ctl/text/Language.h"
+#include "ctl/text/Tr.h"
 #include "protocol/ReplyValues.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -106,16 +109,19 @@ struct Column {
 };
 
 const Column ModuleColumns[] = {
-    {"station", "station", false},      {"baud", "baud", false}, {"stop_bits", "stop bits", false},
-    {"parity", "parity", false},        {"sensor_type", "sensor type", false},
+    {"station", QT_TRANSLATE_NOOP("report", "station"), false},
+    {"baud", QT_TRANSLATE_NOOP("report", "baud"), false},
+    {"stop_bits", QT_TRANSLATE_NOOP("report", "stop bits"), false},
+    {"parity", QT_TRANSLATE_NOOP("report", "parity"), false},
+    {"sensor_type", QT_TRANSLATE_NOOP("report", "sensor type"), false},
 };
 const Column ChannelColumns[] = {
-    {"channel", "channel", false},
-    {"analog_type", "analog type", false},
-    {"enable", "enable", false},
-    {"lower_limit_tenths", "lower limit", true},
-    {"upper_limit_tenths", "upper limit", true},
-    {"calibration_tenths", "calibration", true},
+    {"channel", QT_TRANSLATE_NOOP("report", "channel"), false},
+    {"analog_type", QT_TRANSLATE_NOOP("report", "analog type"), false},
+    {"enable", QT_TRANSLATE_NOOP("report", "enable"), false},
+    {"lower_limit_tenths", QT_TRANSLATE_NOOP("report", "lower limit"), true},
+    {"upper_limit_tenths", QT_TRANSLATE_NOOP("report", "upper limit"), true},
+    {"calibration_tenths", QT_TRANSLATE_NOOP("report", "calibration"), true},
 };
 
 template <std::size_t N>
@@ -134,7 +140,7 @@ QStringList Headings(const Column (&columns)[N])
 {
     QStringList names;
     for (const Column& column : columns)
-        names << QString::fromLatin1(column.heading);
+        names << QCoreApplication::translate("report", column.heading);
     return names;
 }
 
@@ -142,7 +148,8 @@ QStringList Headings(const Column (&columns)[N])
 QString ConfigTable(const QJsonObject& config)
 {
     if (config.isEmpty())
-        return QStringLiteral("<p class=\"notread\">not read: the configuration could not be read back</p>");
+        return QStringLiteral("<p class=\"notread\">%1</p>")
+                   .arg(Tr("report", "not read: the configuration could not be read back").q());
     QString html = QStringLiteral("<table>") + Heads(Headings(ModuleColumns)) + ConfigRow(config, ModuleColumns)
                    + QStringLiteral("</table><table>") + Heads(Headings(ChannelColumns));
     for (const QJsonValue& channel : config["channels"].toArray())
@@ -173,8 +180,8 @@ QString ChannelRow(const RecordChannel& channel)
 QString HistoryTable(const ModuleHistory& module)
 {
     QString html = QStringLiteral("<table>")
-                   + Heads({QStringLiteral("time"), QStringLiteral("result"), QStringLiteral("station"),
-                            QStringLiteral("line"), QStringLiteral("operator"), QStringLiteral("record")});
+                   + Heads({Tr("report", "time").q(), Tr("report", "result").q(), Tr("report", "station").q(),
+                            Tr("report", "line").q(), Tr("report", "operator").q(), Tr("report", "record").q()});
     for (const IndexedRecord* record : module.records)
         html += QStringLiteral("<tr>%1<td>%2</td>%3%4%5%6</tr>")
                     .arg(Cell(LocalTimeText(record->time)), Verdict(record->result),
@@ -185,12 +192,14 @@ QString HistoryTable(const ModuleHistory& module)
 
 QString ModuleSection(const ModuleHistory& module, const CommissioningRecord& record)
 {
-    QString html = QStringLiteral("<section class=\"module\" id=\"%1\"><h2>ID %2 · station %3 · %4</h2>")
+    QString html = QStringLiteral("<section class=\"module\" id=\"%1\"><h2>%2</h2>")
                        .arg(Anchor(module.id))
+                       .arg(Tr("report", "ID %1 · station %2 · %3").q())
                        .arg(record.id)
                        .arg(record.station)
                        .arg(Verdict(record.result));
-    html += QStringLiteral("<p>Commissioned %1 by %2 on %3 (%4): line %5, station %6; found at %7, station %8.</p>")
+    html += QStringLiteral("<p>%1</p>")
+                .arg(Tr("report", "Commissioned %1 by %2 on %3 (%4): line %5, station %6; found at %7, station %8.").q())
                 .arg(Escaped(LocalTimeText(record.time)), Escaped(record.operatorName), Escaped(record.port),
                      Escaped(record.device), Escaped(record.line), QString::number(record.station),
                      Escaped(record.lineBefore), QString::number(record.stationBefore));
@@ -202,42 +211,45 @@ QString ModuleSection(const ModuleHistory& module, const CommissioningRecord& re
     }
     if (!record.written.isEmpty()) {
         html += record.result == QStringLiteral("STOPPED")
-                    ? QStringLiteral("<h3>Registers written before the stop</h3><ul>")
-                    : QStringLiteral("<h3>Registers written</h3><ul>");
+                    ? QStringLiteral("<h3>%1</h3><ul>").arg(Tr("report", "Registers written before the stop").q())
+                    : QStringLiteral("<h3>%1</h3><ul>").arg(Tr("report", "Registers written").q());
         for (const QString& entry : record.written)
             html += QStringLiteral("<li>%1</li>").arg(Escaped(WrittenShown(entry)));
         html += QStringLiteral("</ul>");
     }
-    html += QStringLiteral("<h3>Configuration read back</h3>") + ConfigTable(record.after.value_or(QJsonObject()));
-    html += QStringLiteral("<h3>Channels</h3><table>")
-            + Heads({QStringLiteral("channel"), QStringLiteral("verdict"), QStringLiteral("range"),
-                     QStringLiteral("expected"), QStringLiteral("samples"), QStringLiteral("checks")});
+    html += QStringLiteral("<h3>%1</h3>").arg(Tr("report", "Configuration read back").q()) + ConfigTable(record.after.value_or(QJsonObject()));
+    html += QStringLiteral("<h3>%1</h3><table>").arg(Tr("report", "Channels").q())
+            + Heads({Tr("report", "channel").q(), Tr("report", "verdict").q(), Tr("report", "range").q(),
+                     Tr("report", "expected").q(), Tr("report", "samples").q(), Tr("report", "checks").q()});
     for (const RecordChannel& channel : record.channels)
         html += ChannelRow(channel);
     html += QStringLiteral("</table>");
     if (module.records.size() > 1)
-        html += QStringLiteral("<h3>History</h3>") + HistoryTable(module);
-    html += QStringLiteral("<div class=\"signature\"><p>Accepted for the site:</p>"
-                           "Name<span></span>Signature<span></span>Date<span></span></div>");
+        html += QStringLiteral("<h3>%1</h3>").arg(Tr("report", "History").q()) + HistoryTable(module);
+    html += QStringLiteral("<div class=\"signature\"><p>%1</p>%2<span></span>%3<span></span>%4<span></span></div>")
+                .arg(Tr("report", "Accepted for the site:").q(), Tr("report", "Name").q(),
+                     Tr("report", "Signature").q(), Tr("report", "Date").q());
     return html + QStringLiteral("</section>");
 }
 
 QString StationTable(const std::vector<StationHolder>& stations)
 {
     if (stations.empty())
-        return QStringLiteral("<p>No module has passed yet.</p>");
+        return QStringLiteral("<p>%1</p>").arg(Tr("report", "No module has passed yet.").q());
     QString html = QStringLiteral("<table>")
-                   + Heads({QStringLiteral("station"), QStringLiteral("module"), QStringLiteral("passed"),
-                            QStringLiteral("note")});
+                   + Heads({Tr("report", "station").q(), Tr("report", "module").q(), Tr("report", "passed").q(),
+                            Tr("report", "note").q()});
     for (const StationHolder& holder : stations) {
         QStringList notes;
         if (holder.latest)
-            notes << Escaped(QStringLiteral("since then %1 at station %2, %3")
+            notes << Escaped(Tr("report", "since then %1 at station %2, %3")
+                                 .q()
                                  .arg(holder.latest->result)
                                  .arg(holder.latest->station)
                                  .arg(LocalTimeText(holder.latest->time)));
         for (const IndexedRecord* other : holder.conflicts)
-            notes << QStringLiteral("<span class=\"conflict\">conflict: %1 passed here too, %2</span>")
+            notes << QStringLiteral("<span class=\"conflict\">%1</span>")
+                         .arg(Tr("report", "conflict: %1 passed here too, %2").q())
                          .arg(ModuleLink(other->id), Escaped(LocalTimeText(other->time)));
         html += QStringLiteral("<tr%1><td>%2</td><td>%3</td>%4<td>%5</td></tr>")
                     .arg(holder.conflicts.empty() ? QString() : QStringLiteral(" class=\"conflict\""))
@@ -251,9 +263,9 @@ QString StationTable(const std::vector<StationHolder>& stations)
 QString ModuleTable(const std::vector<ModuleHistory>& modules)
 {
     QString html = QStringLiteral("<table>")
-                   + Heads({QStringLiteral("module"), QStringLiteral("station"), QStringLiteral("result"),
-                            QStringLiteral("time"), QStringLiteral("operator"), QStringLiteral("failed channels"),
-                            QStringLiteral("earlier")});
+                   + Heads({Tr("report", "module").q(), Tr("report", "station").q(), Tr("report", "result").q(),
+                            Tr("report", "time").q(), Tr("report", "operator").q(), Tr("report", "failed channels").q(),
+                            Tr("report", "earlier").q()});
     for (const ModuleHistory& module : modules) {
         const IndexedRecord& latest = module.Latest();
         QStringList earlier;
@@ -276,11 +288,11 @@ QString Summary(const RecordIndex& index, const std::vector<ModuleHistory>& modu
     for (const IndexedRecord& record : index.records)
         if (!operators.contains(record.operatorName))
             operators << record.operatorName;
-    QString html = QStringLiteral("<header id=\"summary\"><h1>VK35 commissioning report</h1><p>%1</p><table>")
-                       .arg(Escaped(made))
-                   + Heads({QStringLiteral("modules"), QStringLiteral("passed"), QStringLiteral("not passed"),
-                            QStringLiteral("records"), QStringLiteral("from"), QStringLiteral("to"),
-                            QStringLiteral("operators")});
+    QString html = QStringLiteral("<header id=\"summary\"><h1>%1</h1><p>%2</p><table>")
+                       .arg(Tr("report", "VK35 commissioning report").q(), Escaped(made))
+                   + Heads({Tr("report", "modules").q(), Tr("report", "passed").q(), Tr("report", "not passed").q(),
+                            Tr("report", "records").q(), Tr("report", "from").q(), Tr("report", "to").q(),
+                            Tr("report", "operators").q()});
     html += QStringLiteral("<tr>%1%2%3%4%5%6%7</tr></table>")
                 .arg(Cell(QString::number(modules.size())), Cell(QString::number(passed)),
                      Cell(QString::number(static_cast<int>(modules.size()) - passed)),
@@ -288,10 +300,10 @@ QString Summary(const RecordIndex& index, const std::vector<ModuleHistory>& modu
                      Cell(index.records.empty() ? QString() : LocalTimeText(index.records.front().time)),
                      Cell(index.records.empty() ? QString() : LocalTimeText(index.records.back().time)),
                      Cell(operators.join(QStringLiteral(", "))));
-    html += QStringLiteral("<h2>Who serves which station</h2>") + StationTable(StationsOf(modules));
-    html += QStringLiteral("<h2>Modules</h2>") + ModuleTable(modules);
+    html += QStringLiteral("<h2>%1</h2>").arg(Tr("report", "Who serves which station").q()) + StationTable(StationsOf(modules));
+    html += QStringLiteral("<h2>%1</h2>").arg(Tr("report", "Modules").q()) + ModuleTable(modules);
     if (!index.leftOut.empty()) {
-        html += QStringLiteral("<h2>Files left out</h2><ul>");
+        html += QStringLiteral("<h2>%1</h2><ul>").arg(Tr("report", "Files left out").q());
         for (const LeftOut& file : index.leftOut)
             html += QStringLiteral("<li%1>%2</li>")
                         .arg(file.foreign ? QString() : QStringLiteral(" class=\"FAIL\""),
@@ -307,8 +319,9 @@ std::string WriteReportPage(const RecordIndex& index, const QString& made, const
                             const PageSink& sink)
 {
     const std::vector<ModuleHistory> modules = ModulesOf(index);
-    const QString head = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"zh-CN\">"
-                                        "<head><meta charset=\"utf-8\"/><title>VK35 commissioning report</title><style>")
+    const QString head = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"%1\">"
+                                        "<head><meta charset=\"utf-8\"/><title>%2</title><style>")
+                             .arg(QString::fromLatin1(HtmlLanguage()), Tr("report", "VK35 commissioning report").q())
                          + QString::fromUtf8(Style) + QStringLiteral("</style></head><body>");
     if (!sink((head + Summary(index, modules, made)).toUtf8()))
         return "the page could not be written";

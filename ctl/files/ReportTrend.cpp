@@ -1,5 +1,7 @@
 #include "ctl/files/ReportTrend.h"
 
+#include "ctl/text/Tr.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -91,8 +93,9 @@ QString TrendSvg(const RecordChannel& channel)
     };
     const bool failed = channel.verdict == QStringLiteral("FAIL");
     QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"trend\" width=\"%1\" height=\"%2\" "
-                                 "viewBox=\"0 0 %1 %2\" role=\"img\"><title>CH%3: %4 samples, %5 points drawn</title>")
+                                 "viewBox=\"0 0 %1 %2\" role=\"img\"><title>%3</title>")
                       .arg(Number(Width), Number(Height))
+                      .arg(Tr("report", "CH%1: %2 samples, %3 points drawn").q())
                       .arg(channel.channel)
                       .arg(trend.samples)
                       .arg(trend.points.size());

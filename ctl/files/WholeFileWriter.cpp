@@ -1,6 +1,7 @@
 #include "ctl/files/WholeFileWriter.h"
 
 #include "ctl/files/RegularFile.h"
+#include "ctl/text/Tr.h"
 
 namespace Vk35Ctl {
 
@@ -18,7 +19,7 @@ std::string WholeFileWriter::Open()
     m_error = WritableTargetProblem(m_path.toStdString());
     // Unbuffered, so a full disk fails the write itself rather than a flush that commit forgets.
     if (m_error.empty() && !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        m_error = "cannot write " + m_path.toStdString() + ": " + m_file.errorString().toStdString();
+        m_error = Tr("files", "cannot write %1: %2").arg(m_path).arg(m_file.errorString());
     return m_error;
 }
 
@@ -33,8 +34,7 @@ bool WholeFileWriter::Append(const QByteArray& piece)
 bool WholeFileWriter::Flush()
 {
     if (m_file.write(m_pending) != m_pending.size()) {
-        m_error = "cannot write " + m_path.toStdString() + ": " + m_file.errorString().toStdString()
-                  + "; the file is as it was";
+        m_error = Tr("files", "cannot write %1: %2; the file is as it was").arg(m_path).arg(m_file.errorString());
         m_file.cancelWriting();
         return false;
     }
@@ -45,8 +45,7 @@ bool WholeFileWriter::Flush()
 std::string WholeFileWriter::Commit()
 {
     if (m_error.empty() && Flush() && !m_file.commit())
-        m_error = "cannot write " + m_path.toStdString() + ": " + m_file.errorString().toStdString()
-                  + "; the file is as it was";
+        m_error = Tr("files", "cannot write %1: %2; the file is as it was").arg(m_path).arg(m_file.errorString());
     return m_error;
 }
 

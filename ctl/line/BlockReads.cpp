@@ -1,5 +1,7 @@
 #include "ctl/line/BlockReads.h"
 
+#include "ctl/text/Tr.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -81,8 +83,9 @@ bool BlockReader::ReadRun(std::uint8_t function, const RegisterRun& run, const s
             return false;
         m_oneByOne.insert(key);
         if (m_notes)
-            *m_notes << "vk35ctl: " << m_link.LastError() << "; reading " << RunText(run)
-                     << " one register at a time\n";
+            *m_notes << "vk35ctl: "
+                     << Tr("vk35ctl", "%1; reading %2 one register at a time").arg(m_link.LastError()).arg(RunText(run))
+                     << "\n";
     }
     for (const std::uint16_t reg : wanted) {
         if (reg < run.first || reg >= run.first + run.count || values.count(reg))

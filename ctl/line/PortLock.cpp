@@ -1,5 +1,6 @@
 #include "ctl/line/PortLock.h"
 
+#include "ctl/text/Tr.h"
 #include "rtuline/LockPath.h"
 
 namespace Vk35Ctl {
@@ -14,18 +15,18 @@ PortLock::PortLock(const std::string& device)
 std::string PortLock::Take()
 {
     if (!m_lock)
-        return "cannot be locked against other programs: no lock folder can be written";
+        return Tr("vk35ctl", "cannot be locked against other programs: no lock folder can be written");
     switch (m_lock->TryLock()) {
     case LockFile::Result::Locked:
         return {};
     case LockFile::Result::HeldByAnother:
         if (const std::int64_t pid = m_lock->HolderPid(); pid > 0)
-            return "is in use by another program (pid " + std::to_string(pid) + ")";
-        return "is in use by another program";
+            return Tr("vk35ctl", "is in use by another program (pid %1)").arg(pid);
+        return Tr("vk35ctl", "is in use by another program");
     case LockFile::Result::CannotCreate:
         break;
     }
-    return "cannot be locked against other programs: " + m_lock->Path() + " cannot be made";
+    return Tr("vk35ctl", "cannot be locked against other programs: %1 cannot be made").arg(m_lock->Path());
 }
 
 }  // namespace Vk35Ctl

@@ -1,5 +1,7 @@
 #include "ctl/module/Commission.h"
 
+#include "ctl/text/Said.h"
+#include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 
@@ -24,20 +26,28 @@ bool SameAddress(const ModuleAddress& a, const ModuleAddress& b)
 
 std::string Where(const Line& line, std::uint8_t station)
 {
-    return DescribeLine(line) + ", station " + std::to_string(station);
+    return Tr("commission", "%1, station %2").arg(DescribeLine(line)).arg(station);
 }
 
 // What to try when a module does not answer as it should.
 std::string LineAdvice(const ModuleAddress& address)
 {
-    return "check the wiring and power, then let vk35ctl doctor COM" + std::to_string(address.port)
-           + " look at the line; for a slow adapter raise --timeout-margin";
+    return Tr("commission", "check the wiring and power, then let vk35ctl doctor COM%1 look at the line; for a slow "
+                            "adapter raise --timeout-margin")
+        .arg(address.port);
 }
 
-void AddProblem(CommissionOutcome& outcome, Reason reason, const CommissionProgress& progress)
+// `what` and `next` build the reason's two texts, once in each language.
+template <typename What, typename Next>
+void AddProblem(CommissionOutcome& outcome, bool communication, const char* id, const char* step, What&& what,
+                Next&& next, const CommissionProgress& progress)
 {
+    const Said said = InBoth(what);
+    const Said advice = InBoth(next);
+    Reason reason{communication, id, step, said.english, advice.english, said.shown, advice.shown};
     outcome.problems.push_back(reason.Text());
-    progress.step(reason.step, outcome.problems.back());
+    outcome.problemIds.push_back(reason.id);
+    progress.step(reason.step, reason.ShownText());
     outcome.reasons.push_back(std::move(reason));
 }
 
@@ -52,14 +62,20 @@ std::optional<std::uint16_t> IdAt(ModuleLink& link, const Line& line, std::uint8
     return std::nullopt;
 }
 
-std::string AnotherModule(const std::string& place, const Line& line, std::uint8_t station, std::uint16_t id)
-{
-    return "another module answers at " + place + " " + Where(line, station) + " (ID " + std::to_string(id) + ")";
-}
-
 std::string IdText(const std::optional<std::uint16_t>& id)
 {
-    return id ? std::to_string(*id) : std::string("not read");
+    return id ? std::to_string(*id) : Tr("commission", "not read").str();
+}
+
+// `place` names the settings, as Place below does.
+std::string AnotherModule(const std::string& place, const Line& line, std::uint8_t station, std::uint16_t id,
+                          const std::optional<std::uint16_t>& ours)
+{
+    return Tr("commission", "another module answers at %1 %2 (ID %3), not this one (ID %4)")
+        .arg(place)
+        .arg(Where(line, station))
+        .arg(id)
+        .arg(IdText(ours));
 }
 
 enum class Found { AtNewSettings, Elsewhere, Nowhere };
@@ -72,23 +88,40 @@ Found Recover(ModuleLink& link, const ModuleAddress& old, CommissionOutcome& out
 {
     const ModuleAddress sent = link.Address();
     const std::optional<std::uint16_t> ours = outcome.before->id;
-    progress.step("recover", "no answer after the restart at " + Where(sent.line, sent.station) + "; looking for it");
+    progress.step("recover",
+                  Tr("commission", "no answer after the restart at %1; looking for it").arg(Where(sent.line, sent.station)));
+    // The texts are Tr's, looked up as the reason is told, so that each language finds its own.
     struct Place {
+        const char* id;
         const char* name;
         Line line;
         std::uint8_t station;
-        std::string advice;
+        const char* advice;
     };
+    static constexpr const char* NewSettings = QT_TRANSLATE_NOOP("commission", "the new settings");
     const Place places[] = {
-        {"the new settings", sent.line, sent.station, {}},
-        {"its old settings", old.line, old.station,
-         "it did not restart and holds the new settings for its next start: switch its power off and on, then "
-         "run commission again to confirm them"},
-        {"its reset defaults", ResetDefaultLine, ResetDefaultStation,
-         "it went back to the factory settings: run commission again"},
+        {"recover.at_new_settings", NewSettings, sent.line, sent.station, ""},
+        {"recover.at_old_settings", QT_TRANSLATE_NOOP("commission", "its old settings"), old.line, old.station,
+         QT_TRANSLATE_NOOP("commission", "it did not restart and holds the new settings for its next start: switch "
+                                         "its power off and on, then run commission again to confirm them")},
+        {"recover.at_reset_defaults", QT_TRANSLATE_NOOP("commission", "its reset defaults"), ResetDefaultLine,
+         ResetDefaultStation, QT_TRANSLATE_NOOP("commission", "it went back to the factory settings: run commission again")},
     };
     std::vector<ModuleAddress> tried;
-    std::string others;  // "; another module answers at …" for each
+    // Each other module heard, as "another module answers at …"; read again in each language.
+    struct Other {
+        const char* place;
+        Line line;
+        std::uint8_t station;
+        std::uint16_t id;
+    };
+    std::vector<Other> others;
+    const auto othersText = [&] {
+        std::string text;
+        for (const Other& other : others)
+            text += "; " + AnotherModule(Tr("commission", other.place), other.line, other.station, other.id, ours);
+        return text;
+    };
     for (const Place& place : places) {
         ModuleAddress here = sent;
         here.line = place.line;
@@ -100,33 +133,39 @@ Found Recover(ModuleLink& link, const ModuleAddress& old, CommissionOutcome& out
         if (!id)
             continue;
         if (id != ours) {
-            const std::string other = AnotherModule(place.name, place.line, place.station, *id);
-            progress.step("recover", other + ", not this one (ID " + IdText(ours) + ")");
-            others += "; " + other;
+            others.push_back({place.name, place.line, place.station, *id});
+            progress.step("recover", AnotherModule(Tr("commission", place.name), place.line, place.station, *id, ours));
             continue;
         }
         if (&place == &places[0]) {
-            progress.step("recover", "it answers at the new settings after all");
+            progress.step("recover", Tr("commission", "it answers at the new settings after all"));
             return Found::AtNewSettings;
         }
-        AddProblem(outcome,
-                   {false, "recover",
-                    "no answer at the new settings " + Where(sent.line, sent.station)
-                        + " after the restart; the module answers at " + place.name + " "
-                        + Where(place.line, place.station) + others,
-                    place.advice},
-                   progress);
+        AddProblem(
+            outcome, false, place.id, "recover",
+            [&] {
+                return Tr("commission", "no answer at the new settings %1 after the restart; the module answers at %2 %3")
+                           .arg(Where(sent.line, sent.station))
+                           .arg(Tr("commission", place.name))
+                           .arg(Where(place.line, place.station))
+                    + othersText();
+            },
+            [&] { return Tr("commission", place.advice).str(); }, progress);
         return Found::Elsewhere;
     }
     link.Close();
-    AddProblem(outcome,
-               {true, "recover",
-                "no answer from ID " + IdText(ours)
-                    + " after the restart at the new settings " + Where(sent.line, sent.station) + ", at the old "
-                    + Where(old.line, old.station) + " or at the reset defaults "
-                    + Where(ResetDefaultLine, ResetDefaultStation) + others,
-                "check its power and wiring, then find it with vk35ctl scan"},
-               progress);
+    AddProblem(
+        outcome, true, "recover.not_heard", "recover",
+        [&] {
+            return Tr("commission", "no answer from ID %1 after the restart at the new settings %2, at the old %3 or at "
+                                    "the reset defaults %4")
+                       .arg(IdText(ours))
+                       .arg(Where(sent.line, sent.station))
+                       .arg(Where(old.line, old.station))
+                       .arg(Where(ResetDefaultLine, ResetDefaultStation))
+                + othersText();
+        },
+        [] { return Tr("commission", "check its power and wiring, then find it with vk35ctl scan").str(); }, progress);
     return Found::Nowhere;
 }
 
@@ -137,42 +176,51 @@ void Confirm(BlockReader& reader, const ModuleConfig& wanted, const std::map<std
     ModuleLink& link = reader.Link();
     outcome.after = ReadConfig(reader, confirmed);
     if (!outcome.after) {
-        AddProblem(outcome,
-                   {true, "confirm", "the configuration could not be read back: " + link.LastError(),
-                    LineAdvice(link.Address())},
-                   progress);
+        AddProblem(
+            outcome, true, "confirm.unread", "confirm",
+            [&] { return Tr("commission", "the configuration could not be read back: %1").arg(link.LastError()).str(); },
+            [&] { return LineAdvice(link.Address()); }, progress);
         return;
     }
     if (outcome.after->id != outcome.before->id) {
         const std::uint16_t other = outcome.after->id.value_or(0);
         outcome.after.reset();
-        AddProblem(outcome,
-                   {true, "confirm",
-                    AnotherModule("the new settings", link.Address().line, link.Address().station, other)
-                        + ", not this one (ID " + IdText(outcome.before->id) + ")",
-                    "give each module on the line a station of its own, then find this one with vk35ctl scan"},
-                   progress);
+        AddProblem(
+            outcome, true, "confirm.other_module", "confirm",
+            [&] {
+                return AnotherModule(Tr("commission", "the new settings"), link.Address().line, link.Address().station,
+                                     other, outcome.before->id);
+            },
+            [] {
+                return Tr("commission",
+                          "give each module on the line a station of its own, then find this one with vk35ctl scan")
+                    .str();
+            },
+            progress);
         return;
     }
     const std::vector<Difference> differences = Differences(wanted, *outcome.after);
     for (const Difference& difference : differences)
-        AddProblem(outcome,
-                   {false, "confirm", "reads back other than the template: " + DifferenceText(difference),
-                    "run commission again; a module that keeps doing so does not keep its settings"},
-                   progress);
+        AddProblem(
+            outcome, false, "confirm.differs", "confirm",
+            [&] { return Tr("commission", "reads back other than the template: %1").arg(DifferenceText(difference)).str(); },
+            [] {
+                return Tr("commission", "run commission again; a module that keeps doing so does not keep its settings")
+                    .str();
+            },
+            progress);
     if (differences.empty())
-        progress.step("confirm", "configuration read back as the template holds it");
+        progress.step("confirm", Tr("commission", "configuration read back as the template holds it"));
 }
 
 // What to look at when a channel's check fails.
 std::string ChannelAdvice(const Check& check, int channel)
 {
-    const std::string ch = "CH" + std::to_string(channel + 1);
     if (check.what == "status")
-        return "check the sensor on " + ch + " and its wiring";
+        return Tr("commission", "check the sensor on CH%1 and its wiring").arg(channel + 1);
     if (check.what == "range")
-        return "check the sensor on " + ch + ", or the template's limits for it";
-    return "check the reference applied to " + ch + " and the channel's calibration";
+        return Tr("commission", "check the sensor on CH%1, or the template's limits for it").arg(channel + 1);
+    return Tr("commission", "check the reference applied to CH%1 and the channel's calibration").arg(channel + 1);
 }
 
 void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome& outcome,
@@ -183,7 +231,10 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
         return !stop();
     });
     if (!readings) {
-        AddProblem(outcome, {true, "sample", "sampling: " + link.LastError(), LineAdvice(link.Address())}, progress);
+        AddProblem(
+            outcome, true, "sample.unread", "sample",
+            [&] { return Tr("commission", "sampling: %1").arg(link.LastError()).str(); },
+            [&] { return LineAdvice(link.Address()); }, progress);
         return;
     }
     if (stop()) {
@@ -198,10 +249,12 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
         // The first check that fails tells what to look at; the record holds them all.
         const auto& checks = outcome.proofs[ch].checks;
         const auto failed = std::find_if(checks.begin(), checks.end(), [](const Check& c) { return !c.passed; });
-        if (failed != checks.end())
-            outcome.reasons.push_back({false, "prove", "CH" + std::to_string(ch + 1) + " " + failed->what + ": "
-                                                           + failed->detail,
-                                       ChannelAdvice(*failed, ch)});
+        if (failed != checks.end()) {
+            const std::string what = "CH" + std::to_string(ch + 1) + " " + failed->what + ": " + failed->detail;
+            const Said advice = InBoth([&] { return ChannelAdvice(*failed, ch); });
+            outcome.reasons.push_back(
+                {false, "prove." + failed->what, "prove", what, advice.english, what, advice.shown});
+        }
     }
 }
 
@@ -210,6 +263,11 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
 std::string Reason::Text() const
 {
     return what + ": " + next;
+}
+
+std::string Reason::ShownText() const
+{
+    return shownWhat + ": " + shownNext;
 }
 
 ModuleResult CommissionOutcome::Result() const
@@ -246,12 +304,14 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
     BlockReader reader(link);
     outcome.before = ReadConfig(reader);
     if (!outcome.before) {
-        AddProblem(outcome,
-                   {true, "read", "the configuration could not be read: " + link.LastError(), LineAdvice(link.Address())},
-                   progress);
+        AddProblem(
+            outcome, true, "read.unread", "read",
+            [&] { return Tr("commission", "the configuration could not be read: %1").arg(link.LastError()).str(); },
+            [&] { return LineAdvice(link.Address()); }, progress);
         return outcome;
     }
-    progress.step("read", "the configuration it holds, " + std::to_string(outcome.before->values.size()) + " registers");
+    progress.step("read", Tr("commission", "the configuration it holds, %n registers", nullptr,
+                             int(outcome.before->values.size())));
     if (stop()) {
         outcome.stopped = true;
         return outcome;
@@ -266,16 +326,20 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
         return outcome;
     }
     for (const std::string& failed : report.failed)
-        AddProblem(outcome,
-                   {false, "apply", failed, "check the template's value against what this module takes"}, progress);
+        AddProblem(
+            outcome, false, "apply.refused", "apply", [&] { return failed; },
+            [] { return Tr("commission", "check the template's value against what this module takes").str(); },
+            progress);
     if (!report.silence.empty()) {
         // The link moves to the new settings only with a restart.
         const bool restarted = !SameAddress(link.Address(), outcome.foundAt);
         if (!restarted) {
-            AddProblem(outcome,
-                       {true, "apply", report.silence,
-                        LineAdvice(link.Address()) + "; what was written is in the record"},
-                       progress);
+            AddProblem(
+                outcome, true, "apply.silent", "apply", [&] { return report.silence; },
+                [&] {
+                    return Tr("commission", "%1; what was written is in the record").arg(LineAdvice(link.Address())).str();
+                },
+                progress);
             return outcome;
         }
         const Found found = Recover(link, outcome.foundAt, outcome, progress);

@@ -30,12 +30,16 @@ enum class ModuleResult { Pass, Fail, Stopped };
 // One thing that kept a module from passing, told in parts for the console.
 struct Reason {
     bool communication = false;  // the line or the module's silence, not a check that failed
+    std::string id;              // stable for scripts: "recover.not_heard", "prove.status"...
     std::string step;            // "read", "apply", "recover", "confirm", "sample" or "prove"
     std::string what;            // the register or channel, what was asked and what came back
     std::string next;            // the next thing to try
+    std::string shownWhat;       // what and next in the run's language, for a person
+    std::string shownNext;
 
-    // "what: next", as the record's problems hold it
+    // "what: next" in English, as the record's problems hold it
     std::string Text() const;
+    std::string ShownText() const;
 };
 
 // What happened to one module, all of it for its record.
@@ -47,6 +51,7 @@ struct CommissionOutcome {
     std::optional<ModuleConfig> after;  // read back from this module at the end, never copied from the template
     std::vector<std::string> written;
     std::vector<std::string> problems;  // anything besides the channels that keeps it from passing
+    std::vector<std::string> problemIds;  // each problem's Reason id
     std::vector<Reason> reasons;        // the problems, then each failed channel
     ChannelReadings readings;
     std::array<ChannelProof, RegisterMap::ChannelCount> proofs{};

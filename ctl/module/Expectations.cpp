@@ -1,5 +1,7 @@
 #include "ctl/module/Expectations.h"
 
+#include "ctl/text/Tr.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,8 +46,8 @@ std::string ExpectationText(const Expectation& expectation)
 
 std::string AddExpectation(std::string_view text, Expectations& expectations)
 {
-    const std::string usage = "--expect takes CHn=VALUE±TOL or all=VALUE±TOL (+- for ±), such as CH1=12.5±0.2, not "
-                              + std::string(text);
+    const std::string usage =
+        Tr("vk35ctl", "--expect takes CHn=VALUE±TOL or all=VALUE±TOL (+- for ±), such as CH1=12.5±0.2, not %1").arg(text);
     const auto equals = text.find('=');
     if (equals == std::string_view::npos)
         return usage;

@@ -5,12 +5,13 @@ set -u
 root=$1
 
 declare -A may_use=(
-    [line]="protocol rtuline codec"
-    [bus]="line protocol rtuline codec"
-    [module]="line protocol rtuline codec"
-    [files]="module line protocol rtuline codec"
-    [commands]="files module bus line protocol rtuline codec serial"
-    [top]="commands"
+    [text]=""
+    [line]="text protocol rtuline codec"
+    [bus]="line text protocol rtuline codec"
+    [module]="line text protocol rtuline codec"
+    [files]="module line text protocol rtuline codec"
+    [commands]="files module bus line text protocol rtuline codec serial"
+    [top]="commands text"
 )
 
 status=0

@@ -1,8 +1,11 @@
 #include "ctl/module/Commission.h"
 #include "ctl/line/StoppableMaster.h"
+#include "ctl/text/Language.h"
 #include "protocol/RegisterMap.h"
 #include "tests/ctl/line/FakeModbusMaster.h"
 #include "tests/ctl/module/PowerUpConfig.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +130,37 @@ TEST(Commission, WhatConfirmedTheRestartIsNotAskedAgainByTheReadBack)
                              module.reads.begin() + static_cast<std::ptrdiff_t>(readsAtRestart + 7));
     EXPECT_EQ(afterRestart,
               (Reads{{0x1E, 6}, {0x3C, 8}, {0x50, 8}, {0xC8, 8}, {0xDC, 1}, {0x17C, 8}, {0x258, 8}}));
+}
+
+// A person reads why in the run's language; the record and a script read the same English
+// whatever the language, with an id beside.
+TEST(Commission, ASilentModuleIsToldInChineseAndRecordedInEnglish)
+{
+    int argc = 1;
+    char name[] = "ctl_module_tests";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication app(argc, argv);
+    ASSERT_TRUE(Speak(Language::Chinese));
+    FakeModule module;
+    module.answersLeft = 0;
+    ModuleLink link(module, {4, "fake", {}, 1});
+    std::vector<std::string> shown;
+    const CommissionProgress progress{[&](const std::string&, const std::string& text) { shown.push_back(text); },
+                                      [](int, int) {}};
+
+    const CommissionOutcome outcome =
+        Commission(link, CommissionRequest{PowerUpConfig(), 1, {}}, progress, [] { return false; });
+    Speak(Language::English);
+
+    ASSERT_EQ(outcome.reasons.size(), 1u);
+    const Reason& reason = outcome.reasons.front();
+    EXPECT_EQ(reason.id, "read.unread");
+    EXPECT_EQ(outcome.problemIds, std::vector<std::string>{"read.unread"});
+    EXPECT_EQ(reason.what.rfind("the configuration could not be read: ", 0), 0u) << reason.what;
+    EXPECT_EQ(reason.next, "check the wiring and power, then let vk35ctl doctor COM4 look at the line; for a slow "
+                           "adapter raise --timeout-margin");
+    EXPECT_EQ(outcome.problems, std::vector<std::string>{reason.Text()});
+    EXPECT_EQ(reason.shownWhat.rfind("无法读取配置: ", 0), 0u) << reason.shownWhat;
+    EXPECT_EQ(reason.shownNext, "请检查接线和电源，再用 vk35ctl doctor COM4 检查总线；转换器较慢时请加大 --timeout-margin");
+    EXPECT_EQ(shown, std::vector<std::string>{reason.ShownText()});
 }

@@ -1,0 +1,147 @@
+#include "tests/ctl/commands/CtlProcess.h"
+#include "tests/support/TempSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace CtlProcess;
+
+// vk35ctl under a Chinese locale: what a person reads is Chinese, what a script reads is the
+// English run's bytes.
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+    TempSettings settings;
+    QTemporaryDir records;
+
+    static QProcessEnvironment Locale(const QString& lang)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("LANG"), lang);
+        return environment;
+    }
+
+    QStringList WithRecords(QStringList args) const
+    {
+        args.replaceInStrings(QStringLiteral("RECORDS"), records.path());
+        return args;
+    }
+
+    // Where the second column of each line starts on the screen; -1 for a line of one column.
+    static QList<int> SecondColumns(const QString& table)
+    {
+        QList<int> starts;
+        for (const QString& line : table.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const qsizetype gap = line.indexOf(QStringLiteral("  "));
+            const qsizetype next = gap < 0 ? -1 : line.indexOf(QRegularExpression(QStringLiteral("\\S")), gap);
+            int columns = 0;
+            for (const QChar c : line.left(next))
+                columns += c.unicode() >= 0x2E80 ? 2 : 1;
+            starts << (next < 0 ? -1 : columns);
+        }
+        return starts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(EARLIER_RECORD),
+                            QDir(records.path()).filePath(QFileInfo(QStringLiteral(EARLIER_RECORD)).fileName())));
+    }
+
+    void init() { QSettings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool")).clear(); }
+
+    // "err", "out" or "page" holds the text; "same" runs again under C.UTF-8 and expects the
+    // same standard output; "aligned" expects the table's second column to start at one place.
+    void speaksTheLocalesLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("says");
+
+        const QString zh = QStringLiteral("zh_CN.UTF-8");
+        QTest::newRow("refusal") << zh << QStringList() << QStringList{"read", "COM1", "--stop", "3"} << 2 << "err"
+                                 << "vk35ctl: --stop 只能是 1 或 2\n请参阅 vk35ctl --help。\n";
+        QTest::newRow("help line") << zh << QStringList() << QStringList{"doctor", "--help"} << 0 << "out"
+                                   << "  --reads N  健康检查的读数次数 (默认 50)\n";
+        QTest::newRow("zh_TW falls back to zh_CN")
+            << "zh_TW.UTF-8" << QStringList() << QStringList{"--help"} << 0 << "out" << "  scan                      同时在多个通迅口上查找模块\n";
+        QTest::newRow("--lang en over the locale") << zh << QStringList() << QStringList{"read", "COM1", "--stop", "3", "--lang", "en"}
+                                                   << 2 << "err" << "vk35ctl: --stop takes 1 or 2\n";
+        QTest::newRow("--lang zh_CN over C") << "C.UTF-8" << QStringList() << QStringList{"--lang", "zh_CN", "frobnicate"}
+                                             << 2 << "err" << "vk35ctl: 未知命令 frobnicate\n";
+        QTest::newRow("doctor hint") << zh << QStringList{"--address", "7"} << QStringList{"doctor", "COM1", "--reads", "4"}
+                                     << 1 << "out"
+                                     << "   -> 请用 --address 7 (总线上只有一个模块时，站地址 0 不论其地址都能访问到它)\n";
+        QTest::newRow("report heading") << zh << QStringList() << QStringList{"report", "RECORDS"} << 0 << "page"
+                                        << "lang=\"zh-CN\"><head><meta charset=\"utf-8\"/><title>VK35 调试报告</title>";
+        QTest::newRow("report in English") << "C.UTF-8" << QStringList() << QStringList{"report", "RECORDS"} << 0 << "page"
+                                           << "lang=\"en\"><head><meta charset=\"utf-8\"/><title>VK35 commissioning report</title>";
+        QTest::newRow("read --json") << zh << QStringList{"--input", "CH3=open"} << QStringList{"read", "COM1", "config", "--json"}
+                                     << 0 << "same" << "";
+        QTest::newRow("report --json") << zh << QStringList() << QStringList{"report", "RECORDS", "--json"} << 0 << "same" << "";
+        QTest::newRow("doctor --json findings") << zh << QStringList{"--input", "CH3=open"}
+                                                << QStringList{"doctor", "COM1", "--reads", "4", "--json"} << 1 << "same"
+                                                << "findings";
+        QTest::newRow("table with Chinese cells") << zh << QStringList{"--input", "CH3=open", "--input", "CH6=over"}
+                                                  << QStringList{"read", "COM1"} << 0 << "aligned" << "错误";
+    }
+
+    void speaksTheLocalesLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, where);
+        QFETCH(QString, says);
+
+        std::unique_ptr<SimModule> sim;
+        if (!simArgs.isEmpty()) {
+            sim = std::make_unique<SimModule>(simArgs);
+            MapPort(1, sim->Device());
+        }
+        const Finished run = RunCtl(WithRecords(args), Locale(lang));
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
+        if (where == QStringLiteral("err")) {
+            QVERIFY2(run.err.contains(says), qPrintable(run.err));
+        } else if (where == QStringLiteral("out")) {
+            QVERIFY2(run.out.contains(says), qPrintable(run.out));
+        } else if (where == QStringLiteral("page")) {
+            QFile page(QDir(records.path()).filePath(QStringLiteral("report.html")));
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(page.readAll());
+            QVERIFY2(html.contains(says), qPrintable(html.left(400)));
+        } else if (where == QStringLiteral("same")) {
+            const Finished english = RunCtl(WithRecords(args), Locale(QStringLiteral("C.UTF-8")));
+            QCOMPARE(english.exitCode, exitCode);
+            if (says.isEmpty()) {
+                QCOMPARE(run.out, english.out);
+            } else {
+                // Doctor's timings differ from run to run; its findings may not.
+                const auto part = [&](const QString& json) {
+                    return QJsonDocument::fromJson(json.toUtf8()).object()[says].toArray();
+                };
+                QVERIFY(!part(run.out).isEmpty());
+                QCOMPARE(part(run.out), part(english.out));
+            }
+        } else {
+            QVERIFY2(run.out.contains(says) && run.out.contains(QStringLiteral("通道")), qPrintable(run.out));
+            const QList<int> starts = SecondColumns(run.out);
+            QVERIFY2(starts.size() > 8, qPrintable(run.out));
+            for (const int start : starts)
+                QVERIFY2(start == starts.front(), qPrintable(run.out));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(LanguageTest)
+#include "LanguageTest.moc"
