@@ -1,6 +1,7 @@
 #include "ctl/bus/GatewayDoctor.h"
 
 #include "ctl/bus/ProbeReplies.h"
+#include "ctl/text/Tr.h"
 #include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
 #include "rtuline/LineTiming.h"
@@ -207,66 +208,79 @@ std::vector<Finding> GatewayFindings(const GatewayReport& report, const GatewayP
 {
     const std::string url = plan.endpoint.Url();
     if (!report.connectError.empty())
-        return {{"no_connection", "The server at " + url + " cannot be reached: " + report.connectError + ".",
-                 "Check that the server is on and listens at that port. A server that serves one client at a "
-                 "time is held by whichever program connected first: close that program, or wait for the server "
-                 "to let it go."}};
+        return {{"no_connection", Tr("doctor", "The server at %1 cannot be reached: %2.").arg(url).arg(report.connectError),
+                 Tr("doctor", "Check that the server is on and listens at that port. A server that serves one client "
+                              "at a time is held by whichever program connected first: close that program, or wait "
+                              "for the server to let it go.")}};
     std::vector<Finding> findings;
     if (report.otherModeAnswers) {
         const RtuLine::Endpoint right = OtherMode(plan.endpoint);
         findings.push_back(
             {"wrong_mode",
              right.transport == RtuLine::Transport::ModbusTcp
-                 ? "The server is a Modbus TCP gateway: it answers frames with an MBAP header, not raw RTU frames."
-                 : "The server is transparent: it answers raw RTU frames, not frames with an MBAP header.",
-             "Name it as " + right.Url() + " (" + SchemeOf(right.transport) + "://, not "
-                 + SchemeOf(plan.endpoint.transport) + "://), or set the server to the other mode."});
+                 ? Tr("doctor", "The server is a Modbus TCP gateway: it answers frames with an MBAP header, not raw "
+                                "RTU frames.")
+                 : Tr("doctor", "The server is transparent: it answers raw RTU frames, not frames with an MBAP "
+                                "header."),
+             Tr("doctor", "Name it as %1 (%2://, not %3://), or set the server to the other mode.")
+                 .arg(right.Url())
+                 .arg(SchemeOf(right.transport))
+                 .arg(SchemeOf(plan.endpoint.transport))});
     } else if (NothingAnswersThrough(report)) {
         findings.push_back(
             {"no_module",
              report.targetFailed > 0
-                 ? "The gateway answers, but for a module that stays silent (exception 0B) at station "
-                       + std::to_string(plan.station) + "."
-                 : "The server takes the link, but no module answers at station " + std::to_string(plan.station)
-                       + " behind it, in either framing.",
-             "Check the server's serial side (rate, parity, stop bits) against the module's, the station, and "
-             "the RS-485 wiring behind the server. vk35ctl cannot sweep the rate through a server: its "
-             "serial side keeps its own."});
+                 ? Tr("doctor", "The gateway answers, but for a module that stays silent (exception 0B) at station "
+                                "%1.")
+                       .arg(int{plan.station})
+                 : Tr("doctor", "The server takes the link, but no module answers at station %1 behind it, in "
+                                "either framing.")
+                       .arg(int{plan.station}),
+             Tr("doctor", "Check the server's serial side (rate, parity, stop bits) against the module's, the "
+                          "station, and the RS-485 wiring behind the server. vk35ctl cannot sweep the rate through "
+                          "a server: its serial side keeps its own.")});
     }
     if (!report.linkLost.empty())
-        findings.push_back({"link_dropped", "The server ended the link " + report.linkLost + ".",
-                            "Some servers close a link after a number of requests or an idle time: check the "
-                            "server's connection settings, and that no other program takes its one client slot."});
+        findings.push_back({"link_dropped", Tr("doctor", "The server ended the link %1.").arg(report.linkLost),
+                            Tr("doctor", "Some servers close a link after a number of requests or an idle time: "
+                                         "check the server's connection settings, and that no other program takes "
+                                         "its one client slot.")});
     if (report.garbled > 0)
         findings.push_back({"garbled",
-                            std::to_string(report.garbled) + " of " + std::to_string(report.probes)
-                                + " answers came back garbled (wrong CRC, wrong length or bytes behind them).",
-                            "Noise on the RS-485 line behind the server, or a second master on it: check the "
-                            "wiring, its termination and its shield."});
+                            Tr("doctor", "%1 of %2 answers came back garbled (wrong CRC, wrong length or bytes "
+                                         "behind them).")
+                                .arg(report.garbled)
+                                .arg(report.probes),
+                            Tr("doctor", "Noise on the RS-485 line behind the server, or a second master on it: "
+                                         "check the wiring, its termination and its shield.")});
     if (!report.responseMs.empty()) {
         const double slowest = *std::max_element(report.responseMs.begin(), report.responseMs.end());
         const double excess = slowest - report.wireMs;
         if (excess > static_cast<double>(plan.replyMargin.count())) {
             const int margin = static_cast<int>(std::ceil(excess * MarginRoom / MarginStep) * MarginStep);
             findings.push_back({"slow_server",
-                                "The server's latency (median " + Ms(GatewayLatencyMs(report)) + ", slowest reply "
-                                    + Ms(excess) + " beyond its wire time of " + Ms(report.wireMs)
-                                    + ") exceeds the reply margin of " + Ms(static_cast<double>(plan.replyMargin.count()))
-                                    + ".",
-                                "Use --timeout-margin " + std::to_string(margin) + " for this server."});
+                                Tr("doctor", "The server's latency (median %1, slowest reply %2 beyond its wire "
+                                             "time of %3) exceeds the reply margin of %4.")
+                                    .arg(Ms(GatewayLatencyMs(report)))
+                                    .arg(Ms(excess))
+                                    .arg(Ms(report.wireMs))
+                                    .arg(Ms(static_cast<double>(plan.replyMargin.count()))),
+                                Tr("doctor", "Use --timeout-margin %1 for this server.").arg(margin)});
         }
     }
     if (report.split > 0)
         findings.push_back(
             {"split",
-             std::to_string(report.split) + " of " + std::to_string(report.replies)
-                 + " replies came in pieces, up to " + Ms(report.longestPauseMs) + " apart.",
+             Tr("doctor", "%1 of %2 replies came in pieces, up to %3 apart.")
+                 .arg(report.split)
+                 .arg(report.replies)
+                 .arg(Ms(report.longestPauseMs)),
              report.longestPauseMs >= WindowSilenceMs
-                 ? "vk35ctl cuts frames by length and CRC; the window ends a reply at 100 ms of silence and reads "
-                   "it 300 ms later, so a longer pause inside a reply loses it there: set the server's packing "
-                   "interval (or character time-out) below 100 ms."
-                 : "vk35ctl and the window both join the pieces; a packing interval of a few characters' time "
-                   "keeps replies whole."});
+                 ? Tr("doctor", "vk35ctl cuts frames by length and CRC; the window ends a reply at 100 ms of silence "
+                                "and reads it 300 ms later, so a longer pause inside a reply loses it there: set the "
+                                "server's packing interval (or character time-out) below 100 ms.")
+                 : Tr("doctor", "vk35ctl and the window both join the pieces; a packing interval of a few "
+                                "characters' time keeps replies whole.")});
     return findings;
 }
 

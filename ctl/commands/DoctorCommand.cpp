@@ -5,6 +5,7 @@
 #include "ctl/bus/DoctorFindings.h"
 #include "ctl/bus/DoctorProbes.h"
 #include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/FigureText.h"
 #include "ctl/commands/GatewayDoctorCommand.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLine.h"
@@ -16,25 +17,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
 
 namespace Vk35Ctl {
 
 namespace {
 
 constexpr int DefaultReads = 50;
-
-std::string Fixed(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorReport& report,
                const std::vector<Finding>& findings, std::ostream& out)

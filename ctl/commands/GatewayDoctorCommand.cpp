@@ -4,34 +4,24 @@
 
 #include "ctl/bus/GatewayDoctor.h"
 #include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/FigureText.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLineMaster.h"
 #include "ctl/line/TcpRawLine.h"
+#include "ctl/text/Language.h"
 #include "ctl/text/Tr.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
+#include <optional>
 
 namespace Vk35Ctl {
 
 namespace {
 
 constexpr int DefaultReads = 50;
-
-std::string Fixed(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 void PrintText(const GatewayPlan& plan, const std::string& port, const GatewayReport& report,
                const std::vector<Finding>& findings, std::ostream& out)
@@ -115,6 +105,10 @@ int RunGatewayDoctor(const Invocation& run, Context& context, const std::string&
         return ExitCode::Communication;
     const GatewayPlan plan{*endpoint, run.line, run.station, run.Value(Reads).value_or(DefaultReads),
                            run.Value(TimeoutMargin).value_or(DefaultTcpTimeoutMargin)};
+    // A script reads the same findings in every language.
+    std::optional<EnglishTexts> english;
+    if (run.Has(Json))
+        english.emplace();
     TcpRawLine link;
     const GatewayReport report = ExamineGateway(link, plan);
     const std::vector<Finding> findings = GatewayFindings(report, plan);

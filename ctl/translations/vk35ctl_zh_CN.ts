@@ -587,6 +587,74 @@
         <source>No findings: the server and the module behind it are healthy.</source>
         <translation>未发现问题: 服务器及其后的模块工作正常。</translation>
     </message>
+    <message>
+        <source>The server at %1 cannot be reached: %2.</source>
+        <translation>无法连接 %1 处的服务器: %2。</translation>
+    </message>
+    <message>
+        <source>Check that the server is on and listens at that port. A server that serves one client at a time is held by whichever program connected first: close that program, or wait for the server to let it go.</source>
+        <translation>请检查服务器是否已开机并在该端口监听。一次只服务一个客户端的服务器会被最先连上的程序占用: 请关闭那个程序，或等服务器释放连接。</translation>
+    </message>
+    <message>
+        <source>The server is a Modbus TCP gateway: it answers frames with an MBAP header, not raw RTU frames.</source>
+        <translation>该服务器是 Modbus TCP 网关: 它应答带 MBAP 报文头的帧，不应答原始 RTU 帧。</translation>
+    </message>
+    <message>
+        <source>The server is transparent: it answers raw RTU frames, not frames with an MBAP header.</source>
+        <translation>该服务器是透明传输: 它应答原始 RTU 帧，不应答带 MBAP 报文头的帧。</translation>
+    </message>
+    <message>
+        <source>Name it as %1 (%2://, not %3://), or set the server to the other mode.</source>
+        <translation>请写成 %1 (用 %2://，而不是 %3://)，或把服务器设为另一种模式。</translation>
+    </message>
+    <message>
+        <source>The gateway answers, but for a module that stays silent (exception 0B) at station %1.</source>
+        <translation>网关有应答，但站地址 %1 的模块没有应答 (异常码 0B)。</translation>
+    </message>
+    <message>
+        <source>The server takes the link, but no module answers at station %1 behind it, in either framing.</source>
+        <translation>服务器接受了连接，但其后站地址 %1 上没有模块应答，两种帧格式都试过。</translation>
+    </message>
+    <message>
+        <source>Check the server&apos;s serial side (rate, parity, stop bits) against the module&apos;s, the station, and the RS-485 wiring behind the server. vk35ctl cannot sweep the rate through a server: its serial side keeps its own.</source>
+        <translation>请核对服务器串口侧的参数 (波特率、校验、停止位) 是否与模块一致，以及站地址和服务器后面的 RS-485 接线。经服务器无法逐个尝试波特率: 服务器串口侧的波特率是固定的。</translation>
+    </message>
+    <message>
+        <source>The server ended the link %1.</source>
+        <translation>服务器断开了连接 %1。</translation>
+    </message>
+    <message>
+        <source>Some servers close a link after a number of requests or an idle time: check the server&apos;s connection settings, and that no other program takes its one client slot.</source>
+        <translation>有些服务器在一定请求数或空闲时间后会断开连接: 请检查服务器的连接设置，并确认没有其他程序占用它唯一的客户端连接。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 answers came back garbled (wrong CRC, wrong length or bytes behind them).</source>
+        <translation>%2 次应答中有 %1 次是乱码 (CRC 错误、长度不对或后面跟有多余字节)。</translation>
+    </message>
+    <message>
+        <source>Noise on the RS-485 line behind the server, or a second master on it: check the wiring, its termination and its shield.</source>
+        <translation>服务器后面的 RS-485 总线上有干扰，或有另一主站: 请检查接线、终端电阻和屏蔽。</translation>
+    </message>
+    <message>
+        <source>The server&apos;s latency (median %1, slowest reply %2 beyond its wire time of %3) exceeds the reply margin of %4.</source>
+        <translation>服务器延迟 (中位数 %1，最慢的应答比线路传输时间 %3 多出 %2) 超过了应答余量 %4。</translation>
+    </message>
+    <message>
+        <source>Use --timeout-margin %1 for this server.</source>
+        <translation>对该服务器请用 --timeout-margin %1。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 replies came in pieces, up to %3 apart.</source>
+        <translation>%2 次应答中有 %1 次分段到达，段间间隔最长 %3。</translation>
+    </message>
+    <message>
+        <source>vk35ctl cuts frames by length and CRC; the window ends a reply at 100 ms of silence and reads it 300 ms later, so a longer pause inside a reply loses it there: set the server&apos;s packing interval (or character time-out) below 100 ms.</source>
+        <translation>vk35ctl 按长度和 CRC 分帧；调试软件在静默 100 ms 时结束一帧应答，300 ms 后读取，因此应答中间停顿更久时调试软件会丢失该应答: 请把服务器的打包间隔 (或字符超时) 设在 100 ms 以下。</translation>
+    </message>
+    <message>
+        <source>vk35ctl and the window both join the pieces; a packing interval of a few characters&apos; time keeps replies whole.</source>
+        <translation>vk35ctl 和调试软件都能把分段拼起来；把打包间隔设为几个字符的时间可使应答保持完整。</translation>
+    </message>
 </context>
 <context>
     <name>files</name>
