@@ -183,7 +183,7 @@ GatewayReport ExamineGateway(RawLine& link, const GatewayPlan& plan)
     }
     const bool answered = report.replies + report.exceptions > 0;
     if (ended && answered)
-        report.linkLost = "after " + std::to_string(report.probes) + " reads";
+        report.linkLostAfter = report.probes;
     if (!answered)
         report.otherModeAnswers = OtherModeAnswers(link, plan, wait);
     link.Close();
@@ -240,8 +240,9 @@ std::vector<Finding> GatewayFindings(const GatewayReport& report, const GatewayP
                           "station, and the RS-485 wiring behind the server. vk35ctl cannot sweep the rate through "
                           "a server: its serial side keeps its own.")});
     }
-    if (!report.linkLost.empty())
-        findings.push_back({"link_dropped", Tr("doctor", "The server ended the link %1.").arg(report.linkLost),
+    if (report.linkLostAfter > 0)
+        findings.push_back({"link_dropped",
+                            Tr("doctor", "The server ended the link after %n read(s).", nullptr, report.linkLostAfter),
                             Tr("doctor", "Some servers close a link after a number of requests or an idle time: "
                                          "check the server's connection settings, and that no other program takes "
                                          "its one client slot.")});

@@ -24,7 +24,7 @@ struct GatewayPlan {
 // What doctor heard through the server.
 struct GatewayReport {
     std::string connectError;  // the server could not be reached: refused, busy, unresolvable
-    std::string linkLost;      // the server ended the link during the reads
+    int linkLostAfter = 0;     // the reads made before the server ended the link; 0 when it did not
     int probes = 0;
     int replies = 0;
     int silences = 0;

@@ -5,6 +5,7 @@
 #include "ctl/commands/ModuleCommissioning.h"
 #include "ctl/commands/ModuleProgress.h"
 #include "ctl/commands/StopSignals.h"
+#include "ctl/text/Tr.h"
 
 namespace Vk35Ctl {
 
@@ -19,7 +20,8 @@ int RunBus(const CommissionSetup& setup, const std::vector<int>& stations, std::
         std::optional<std::uint8_t> station;
         if (renumber)
             station = static_cast<std::uint8_t>(*renumber + static_cast<int>(i));
-        ModuleProgress progress(context.err, setup.portText + " station " + std::to_string(stations[i]));
+        ModuleProgress progress(context.err,
+                                Tr("commission", "%1 station %2").arg(setup.portText).arg(stations[i]));
         status = WorseExitStatus(status, CommissionModule(address, station, setup, progress, summary, context));
     }
     summary.Print(context.err);

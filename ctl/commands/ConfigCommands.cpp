@@ -250,8 +250,8 @@ int RunApply(const Invocation& run, Context& context)
                         << "\n";
         return ExitStatusOf(report);
     }
-    if (!report.silence.empty()) {
-        context.err << "vk35ctl: " << report.silence << "\n"
+    if (!report.silence.english.empty()) {
+        context.err << "vk35ctl: " << report.silence.shown << "\n"
                     << "vk35ctl: "
                     << Tr("config", "the module fell silent; written and read back before that: %1 (listed above)")
                            .arg(report.changed.size())
@@ -272,14 +272,19 @@ int RunApply(const Invocation& run, Context& context)
         return ExitCode::Communication;
     for (const Difference& difference : *remaining) {
         const ConfigField& field = ConfigFields().at(difference.field);
-        const bool told = std::any_of(report.failed.begin(), report.failed.end(), [&](const std::string& failed) {
-            return failed.rfind(field.name + ":", 0) == 0;
+        const bool told = std::any_of(report.failed.begin(), report.failed.end(), [&](const Said& failed) {
+            return failed.english.rfind(field.name + ":", 0) == 0;
         });
         if (told)
             continue;
-        report.failed.push_back(field.name + ": reads back " + ValueText(field.shape, difference.from)
-                                + ", the file holds " + ValueText(field.shape, difference.to));
-        context.out << "FAILED " << report.failed.back() << "\n";
+        report.failed.push_back(InBoth([&] {
+            return Tr("apply", "%1: reads back %2, the file holds %3")
+                .arg(field.name)
+                .arg(ValueText(field.shape, difference.from))
+                .arg(ValueText(field.shape, difference.to))
+                .str();
+        }));
+        context.out << Tr("apply", "FAILED %1").arg(report.failed.back().shown) << "\n";
     }
     if (report.changed.empty() && report.failed.empty())
         context.out << Tr("config", "nothing to change") << "\n";

@@ -21,7 +21,7 @@ std::size_t Severity(int status)
 
 int ExitStatusOf(const ApplyReport& report)
 {
-    if (!report.silence.empty())
+    if (!report.silence.english.empty())
         return ExitCode::Communication;
     if (report.stopped)
         return ExitCode::Stopped;

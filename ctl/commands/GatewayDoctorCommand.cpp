@@ -96,7 +96,7 @@ int RunGatewayDoctor(const Invocation& run, Context& context, const std::string&
 {
     const auto endpoint = RtuLine::ParseEndpoint(url).endpoint;
     if (!endpoint) {
-        context.err << "vk35ctl: " << url << " is no device server's URL\n";
+        context.err << "vk35ctl: " << Tr("doctor", "%1 is no device server's URL").arg(url) << "\n";
         return ExitCode::Usage;
     }
     const std::string& port = run.operands[0];

@@ -30,7 +30,7 @@ std::optional<CommissioningRecord> LoadAgain(const IndexedRecord& entry, std::st
     if (read.record && read.record->id == entry.id && read.record->time == entry.time)
         return std::move(read.record);
     why = Tr("report", "%1 while the report was written; run it again")
-              .arg(read.record ? Tr("report", "%1: changed").arg(entry.file).str() : read.error);
+              .arg(read.record ? Tr("report", "%1: changed").arg(entry.file).str() : read.error.shown);
     return std::nullopt;
 }
 
@@ -49,7 +49,7 @@ int RunReport(const Invocation& run, Context& context)
         return ExitCode::Usage;
     }
     for (const LeftOut& file : index.leftOut)
-        context.err << "vk35ctl: " << Tr("report", "left out %1").arg(file.why) << "\n";
+        context.err << "vk35ctl: " << Tr("report", "left out %1").arg(file.why.shown) << "\n";
     if (run.Has(Json))
         context.out << QJsonDocument(SummaryJson(index)).toJson(QJsonDocument::Indented).toStdString();
     // --json alone is for scripts: the page only when asked for, or when nothing else is.

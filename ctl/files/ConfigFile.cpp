@@ -247,7 +247,7 @@ LoadedConfig LoadConfig(const QString& path)
 {
     const FileBytes file = ReadRegularFile(path.toStdString(), LargestFile);
     if (!file.bytes)
-        return {std::nullopt, file.error, {}};
+        return {std::nullopt, file.error.shown, {}};
     LoadedConfig loaded = ConfigFromJson(*file.bytes);
     if (!loaded.config)
         loaded.error = path.toStdString() + ": " + loaded.error;

@@ -1,11 +1,12 @@
 #include "ctl/files/CsvFile.h"
 
 #include "ctl/files/RegularFile.h"
+#include "ctl/text/ErrnoText.h"
+#include "ctl/text/Tr.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -18,9 +19,14 @@ namespace {
 
 const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-std::string Failed(const char* what, const QString& path, int error)
+std::string CannotWrite(const QString& path, int error)
 {
-    return std::string("cannot ") + what + " " + path.toStdString() + ": " + std::strerror(error);
+    return Tr("files", "cannot write %1: %2").arg(path).arg(ErrnoText(error));
+}
+
+std::string CannotAppend(const QString& path, int error)
+{
+    return Tr("files", "cannot append to %1: %2").arg(path).arg(ErrnoText(error));
 }
 
 std::string CsvField(const std::string& field)
@@ -56,16 +62,16 @@ std::string CsvAppendFile::Open(const QString& path, const std::vector<std::stri
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0)
-        return Failed("write", path, errno);
+        return CannotWrite(path, errno);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
-        return Failed("write", path, error);
+        return CannotWrite(path, error);
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd);
-        return "will not write " + path.toStdString() + ": it is not a regular file";
+        return Tr("files", "will not write %1: it is not a regular file").arg(path);
     }
     m_fd = fd;
     if (status.st_size == 0)
@@ -81,11 +87,11 @@ std::string CsvAppendFile::Append(const std::vector<std::string>& row, Durabilit
 std::string CsvAppendFile::Write(const QByteArray& bytes, Durability durability)
 {
     if (m_fd < 0)
-        return "cannot append to " + m_path.toStdString() + ": it is not open";
+        return Tr("files", "cannot append to %1: it is not open").arg(m_path);
     if (!WriteAll(m_fd, bytes))
-        return Failed("append to", m_path, errno);
+        return CannotAppend(m_path, errno);
     if (durability == Durability::Synced && ::fsync(m_fd) != 0)
-        return Failed("append to", m_path, errno);
+        return CannotAppend(m_path, errno);
     return {};
 }
 

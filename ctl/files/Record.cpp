@@ -149,7 +149,7 @@ RecordChannel MadeChannel(const CommissionOutcome& outcome, const CommissionRequ
         channel.samples.push_back(reading.value.value_or(NotANumber));
     }
     for (const Check& check : outcome.proofs[ch].checks)
-        channel.checks.push_back({QString::fromStdString(check.what), check.passed, QString::fromStdString(check.detail)});
+        channel.checks.push_back({QString::fromStdString(check.what), check.passed, QString::fromStdString(check.detail.english)});
     return channel;
 }
 

@@ -1,6 +1,7 @@
 #include "ctl/files/RecordIndex.h"
 
 #include "ctl/files/Records.h"
+#include "ctl/text/Tr.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,9 +49,13 @@ RecordIndex IndexRecords(const QString& dir, const IndexLimits& limits)
         files.push_back(path);
     }
     if (files.size() > limits.records || bytes > limits.bytes) {
-        index.refusal = dir.toStdString() + " holds " + std::to_string(files.size()) + " records, " + Size(bytes)
-                        + " in all; a report takes at most " + std::to_string(limits.records) + " records and "
-                        + Size(limits.bytes) + ": move older records into a folder of their own";
+        index.refusal = Tr("report", "%1 holds %2 records, %3 in all; a report takes at most %4 records and %5: move "
+                             "older records into a folder of their own")
+                            .arg(dir)
+                            .arg(files.size())
+                            .arg(Size(bytes))
+                            .arg(limits.records)
+                            .arg(Size(limits.bytes));
         return index;
     }
     std::sort(files.begin(), files.end());

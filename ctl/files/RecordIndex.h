@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ctl/text/Said.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ struct IndexedRecord {
 
 struct LeftOut {
     QString file;
-    std::string why;
+    Said why;
     bool foreign = false;  // sound JSON of another kind, not a record that was lost
 };
 

@@ -2,6 +2,8 @@
 
 #include "ctl/files/CsvFile.h"
 #include "ctl/files/RegularFile.h"
+#include "ctl/text/ErrnoText.h"
+#include "ctl/text/Tr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,9 +57,15 @@ const std::string ReservedMark = "RESERVED";
 constexpr auto LongestLockWait = std::chrono::seconds(10);
 constexpr auto LockRetry = std::chrono::milliseconds(10);
 
-std::string Errno(const char* what, const QString& path)
+// A failed call's sentence, with the path as %1 and the system's words for errno as %2.
+const char* const CannotLock = QT_TRANSLATE_NOOP("files", "cannot lock %1: %2");
+const char* const CannotWriteRecordInto = QT_TRANSLATE_NOOP("files", "cannot write a record into %1: %2");
+const char* const CannotWrite = QT_TRANSLATE_NOOP("files", "cannot write %1: %2");
+
+std::string Errno(const char* sentence, const QString& path)
 {
-    return std::string("cannot ") + what + " " + path.toStdString() + ": " + std::strerror(errno);
+    const int error = errno;
+    return Tr("files", sentence).arg(path).arg(ErrnoText(error));
 }
 
 // Makes the rename of a file in it last through a power cut.
@@ -105,22 +113,23 @@ public:
                       0666);
         struct stat status {};
         if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
-            error = Errno("lock", path);
+            error = Errno(CannotLock, path);
             return;
         }
         if (!S_ISREG(status.st_mode)) {
-            error = "cannot lock " + path.toStdString() + ": it is not a regular file";
+            error = Tr("files", "cannot lock %1: it is not a regular file").arg(path);
             return;
         }
         const auto deadline = std::chrono::steady_clock::now() + LongestLockWait;
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
-                error = Errno("lock", path);
+                error = Errno(CannotLock, path);
                 return;
             }
             if (std::chrono::steady_clock::now() > deadline) {
-                error = "cannot lock " + path.toStdString() + ": another program has held it for "
-                        + std::to_string(LongestLockWait.count()) + " s";
+                error = Tr("files", "cannot lock %1: another program has held it for %2 s")
+                            .arg(path)
+                            .arg(LongestLockWait.count());
                 return;
             }
             std::this_thread::sleep_for(LockRetry);
@@ -195,19 +204,19 @@ std::string RecordsFolderProblem(const QString& dir, int samples)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(dir).constData(), &status) == 0 && !S_ISDIR(status.st_mode))
-        return "the records folder " + dir.toStdString() + " is not a folder";
+        return Tr("files", "the records folder %1 is not a folder").arg(dir);
     if (!QDir().mkpath(dir))
-        return "cannot make the records folder " + dir.toStdString();
+        return Tr("files", "cannot make the records folder %1").arg(dir);
     // A record of this size, written for real, proves the folder writable and not full
     // where permissions say nothing (root, a read-only mount) and free space is shared.
     const QByteArray probe(static_cast<qsizetype>(RecordBytes(samples)), ' ');
     QByteArray name;
     const int fd = MakeFileInside(dir, QStringLiteral(".vk35-probe"), name);
     if (fd < 0)
-        return Errno("write a record into", dir);
-    std::string why = WriteAll(fd, probe) && ::fsync(fd) == 0 ? std::string() : Errno("write a record into", dir);
+        return Errno(CannotWriteRecordInto, dir);
+    std::string why = WriteAll(fd, probe) && ::fsync(fd) == 0 ? std::string() : Errno(CannotWriteRecordInto, dir);
     if (::close(fd) != 0 && why.empty())
-        why = Errno("write a record into", dir);
+        why = Errno(CannotWriteRecordInto, dir);
     ::unlink(name.constData());
     if (!why.empty())
         return why;
@@ -217,16 +226,17 @@ std::string RecordsFolderProblem(const QString& dir, int samples)
 WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
 {
     if (!QDir().mkpath(dir))
-        return {{}, "cannot make the folder " + dir.toStdString()};
+        return {{}, Tr("files", "cannot make the folder %1").arg(dir)};
     const QByteArray data = QJsonDocument(RecordToJson(record)).toJson(QJsonDocument::Indented);
     const QString base = QDir(dir).filePath(RecordBaseName(record));
     QByteArray temporary;
     const int fd = MakeFileInside(dir, RecordBaseName(record), temporary);
     if (fd < 0)
-        return {{}, Errno("write into", dir)};
-    std::string why = WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : Errno("write", QFile::decodeName(temporary));
+        return {{}, Errno(QT_TRANSLATE_NOOP("files", "cannot write into %1: %2"), dir)};
+    std::string why =
+        WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : Errno(CannotWrite, QFile::decodeName(temporary));
     if (::close(fd) != 0 && why.empty())
-        why = Errno("write", QFile::decodeName(temporary));
+        why = Errno(CannotWrite, QFile::decodeName(temporary));
     if (!why.empty()) {
         ::unlink(temporary.constData());
         return {{}, why};
@@ -240,13 +250,13 @@ WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
             return {path, {}};
         }
         if (errno != EEXIST) {
-            const std::string why = Errno("name", path);
+            const std::string why = Errno(QT_TRANSLATE_NOOP("files", "cannot name %1: %2"), path);
             ::unlink(temporary.constData());
             return {{}, why};
         }
     }
     ::unlink(temporary.constData());
-    return {{}, "no free name for " + base.toStdString() + ".json"};
+    return {{}, Tr("files", "no free name for %1.json").arg(base)};
 }
 
 StationTable ReadStationTable(const QString& dir)
@@ -255,9 +265,9 @@ StationTable ReadStationTable(const QString& dir)
     StationTable table;
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return table;
-    const FileBytes file = ReadRegularFile(path.toStdString(), LargestTable, "a commissioning table");
+    const FileBytes file = ReadRegularFile(path.toStdString(), LargestTable, FileKind::CommissioningTable);
     if (!file.bytes) {
-        table.error = file.error;
+        table.error = file.error.shown;
         return table;
     }
     const auto rows = CsvRows(*file.bytes);
@@ -307,8 +317,10 @@ Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int h
         return {std::nullopt, table.error};
     const std::optional<int> station = ChooseStation(table.byId, id, from, highest, reuse);
     if (!station)
-        return {std::nullopt, "no station from " + std::to_string(from) + " to " + std::to_string(highest)
-                                  + " is free in " + QDir(dir).filePath(CsvName).toStdString()};
+        return {std::nullopt, Tr("files", "no station from %1 to %2 is free in %3")
+                                  .arg(from)
+                                  .arg(highest)
+                                  .arg(QDir(dir).filePath(CsvName))};
     TableRow row;
     row.time = context.time.toStdString();
     row.id = std::to_string(id);
@@ -346,20 +358,28 @@ RecordFile ReadRecord(const QString& path)
 {
     const std::string name = path.toStdString();
     if (QFileInfo(path).isSymLink())
-        return {std::nullopt, name + ": a link, not a record"};
-    const FileBytes file = ReadRegularFile(name, LargestRecordBytes, "a record");
+        return {std::nullopt, InBoth([&] { return Tr("files", "%1: a link, not a record").arg(name).str(); })};
+    const FileBytes file = ReadRegularFile(name, LargestRecordBytes, FileKind::Record);
     if (!file.bytes)
         return {std::nullopt, file.error};
     QJsonParseError parsed{};
     const QJsonDocument document = QJsonDocument::fromJson(*file.bytes, &parsed);
     if (parsed.error == QJsonParseError::IllegalUTF8String)
-        return {std::nullopt, name + ": not UTF-8 text (byte " + std::to_string(parsed.offset) + ")"};
+        return {std::nullopt, InBoth([&] {
+                    return Tr("files", "%1: not UTF-8 text (byte %2)").arg(name).arg(parsed.offset).str();
+                })};
     if (document.isNull())
-        return {std::nullopt, name + ": not JSON (" + parsed.errorString().toStdString() + " at byte "
-                                  + std::to_string(parsed.offset) + ")"};
+        return {std::nullopt, InBoth([&] {
+                    return Tr("files", "%1: not JSON (%2 at byte %3)")
+                        .arg(name)
+                        .arg(parsed.errorString())
+                        .arg(parsed.offset)
+                        .str();
+                })};
     std::optional<CommissioningRecord> record = RecordFromJson(document.object());
     if (!record)
-        return {std::nullopt, name + ": not a commissioning record", true};
+        return {std::nullopt,
+                InBoth([&] { return Tr("files", "%1: not a commissioning record").arg(name).str(); }), true};
     return {std::move(record), {}};
 }
 

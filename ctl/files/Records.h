@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/files/Record.h"
+#include "ctl/text/Said.h"
 
 #include <QString>
 
@@ -59,7 +60,7 @@ inline constexpr std::size_t LargestRecordBytes = 8 * 1024 * 1024;
 // One file read as a record.
 struct RecordFile {
     std::optional<CommissioningRecord> record;  // nothing when the file is not a record
-    std::string error;                          // why not, naming the file
+    Said error;                                 // why not, naming the file
     bool foreign = false;                       // sound JSON of another kind: no record was lost in it
 };
 

@@ -1,9 +1,10 @@
 #include "ctl/files/RegularFile.h"
 
 #include "ctl/files/WholeFileWriter.h"
+#include "ctl/text/ErrnoText.h"
+#include "ctl/text/Tr.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,14 +14,30 @@ namespace Vk35Ctl {
 
 namespace {
 
-std::string SystemError(const std::string& path)
+Said SystemError(const std::string& path)
 {
-    return "cannot read " + path + ": " + std::strerror(errno);
+    const int error = errno;
+    return InBoth([&] { return Tr("files", "cannot read %1: %2").arg(path).arg(ErrnoText(error)).str(); });
+}
+
+Said TooLarge(const std::string& path, FileKind kind, std::size_t limit)
+{
+    return InBoth([&] {
+        switch (kind) {
+        case FileKind::Configuration:
+            return Tr("files", "%1 is larger than a configuration can be (%2 bytes)").arg(path).arg(limit).str();
+        case FileKind::Record:
+            return Tr("files", "%1 is larger than a record can be (%2 bytes)").arg(path).arg(limit).str();
+        case FileKind::CommissioningTable:
+            return Tr("files", "%1 is larger than a commissioning table can be (%2 bytes)").arg(path).arg(limit).str();
+        }
+        return std::string();
+    });
 }
 
 }  // namespace
 
-FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::string_view what)
+FileBytes ReadRegularFile(const std::string& path, std::size_t limit, FileKind kind)
 {
     // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -31,9 +48,9 @@ FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::strin
     if (::fstat(fd, &status) != 0) {
         result.error = SystemError(path);
     } else if (!S_ISREG(status.st_mode)) {
-        result.error = path + " is not a regular file";
+        result.error = InBoth([&] { return Tr("files", "%1 is not a regular file").arg(path).str(); });
     } else if (static_cast<std::size_t>(status.st_size) > limit) {
-        result.error = path + " is larger than " + std::string(what) + " can be (" + std::to_string(limit) + " bytes)";
+        result.error = TooLarge(path, kind, limit);
     } else {
         // A file that grows while it is read is held to the limit all the same.
         QByteArray bytes(static_cast<qsizetype>(limit) + 1, Qt::Uninitialized);
@@ -49,7 +66,7 @@ FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::strin
         if (got < 0)
             result.error = SystemError(path);
         else if (static_cast<std::size_t>(total) > limit)
-            result.error = path + " is larger than " + std::string(what) + " can be (" + std::to_string(limit) + " bytes)";
+            result.error = TooLarge(path, kind, limit);
         else
             result.bytes = bytes.left(total);
     }
@@ -61,13 +78,13 @@ std::string WritableTargetProblem(const std::string& path)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return errno == ENOENT ? std::string() : "cannot write " + path + ": " + std::strerror(errno);
+        return errno == ENOENT ? std::string() : Tr("files", "cannot write %1: %2").arg(path).arg(ErrnoText(errno)).str();
     if (!S_ISREG(status.st_mode))
-        return "will not write " + path + ": it is not a regular file";
+        return Tr("files", "will not write %1: it is not a regular file").arg(path);
     // The file is replaced by a rename, which its own mode does not stop; and root passes
     // access(), so the mode bits are asked too.
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
-        return "will not write " + path + ": it is read-only";
+        return Tr("files", "will not write %1: it is read-only").arg(path);
     return {};
 }
 

@@ -1,24 +1,28 @@
 #pragma once
 
+#include "ctl/text/Said.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace Vk35Ctl {
 
 struct FileBytes {
     std::optional<QByteArray> bytes;  // nothing when the file was refused
-    std::string error;                // why
+    Said error;                       // why, in the run's language and in English
 };
 
-// The whole of a regular file no longer than `limit` bytes, the most that `what` ("a
-// configuration") can be. A FIFO, a terminal or a device is refused before a byte is read
+// What a file holds, to say how large it may be.
+enum class FileKind { Configuration, Record, CommissioningTable };
+
+// The whole of a regular file no longer than `limit` bytes, the most that a file of its `kind`
+// can be. A FIFO, a terminal or a device is refused before a byte is read
 // from it, so none of them can block or flood the program.
-FileBytes ReadRegularFile(const std::string& path, std::size_t limit, std::string_view what = "a configuration");
+FileBytes ReadRegularFile(const std::string& path, std::size_t limit, FileKind kind = FileKind::Configuration);
 
 // Empty when `path` names nothing yet or a regular file its user may write, else why it may not
 // be written.

@@ -307,7 +307,7 @@ QString Summary(const RecordIndex& index, const std::vector<ModuleHistory>& modu
         for (const LeftOut& file : index.leftOut)
             html += QStringLiteral("<li%1>%2</li>")
                         .arg(file.foreign ? QString() : QStringLiteral(" class=\"FAIL\""),
-                             Escaped(QString::fromStdString(file.why)));
+                             Escaped(QString::fromStdString(file.why.shown)));
         html += QStringLiteral("</ul>");
     }
     return html + QStringLiteral("</header>");

@@ -105,7 +105,7 @@ QJsonObject SummaryJson(const RecordIndex& index)
     }
     QJsonArray leftOut;
     for (const LeftOut& file : index.leftOut)
-        leftOut.append(QJsonObject{{"file", file.file}, {"why", QString::fromStdString(file.why)}});
+        leftOut.append(QJsonObject{{"file", file.file}, {"why", QString::fromStdString(file.why.english)}});
     const int count = static_cast<int>(index.records.size());
     return QJsonObject{
         {"modules", count},

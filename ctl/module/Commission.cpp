@@ -37,7 +37,7 @@ std::string LineAdvice(const ModuleAddress& address)
         .arg(address.port);
 }
 
-// `what` and `next` build the reason's two texts, once in each language.
+// `what` and `next` are the reason's two texts in both languages, or build them once in each.
 template <typename What, typename Next>
 void AddProblem(CommissionOutcome& outcome, bool communication, const char* id, const char* step, What&& what,
                 Next&& next, const CommissionProgress& progress)
@@ -213,6 +213,16 @@ void Confirm(BlockReader& reader, const ModuleConfig& wanted, const std::map<std
         progress.step("confirm", Tr("commission", "configuration read back as the template holds it"));
 }
 
+// The check's name as a person reads it; in English, its id.
+std::string CheckName(const Check& check)
+{
+    if (check.what == "status")
+        return Tr("commission", "status");
+    if (check.what == "range")
+        return Tr("commission", "range");
+    return Tr("commission", "expected");
+}
+
 // What to look at when a channel's check fails.
 std::string ChannelAdvice(const Check& check, int channel)
 {
@@ -250,10 +260,12 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
         const auto& checks = outcome.proofs[ch].checks;
         const auto failed = std::find_if(checks.begin(), checks.end(), [](const Check& c) { return !c.passed; });
         if (failed != checks.end()) {
-            const std::string what = "CH" + std::to_string(ch + 1) + " " + failed->what + ": " + failed->detail;
+            const Said what = InBoth([&] {
+                return Tr("commission", "CH%1 %2: %3").arg(ch + 1).arg(CheckName(*failed)).arg(failed->detail.Now()).str();
+            });
             const Said advice = InBoth([&] { return ChannelAdvice(*failed, ch); });
             outcome.reasons.push_back(
-                {false, "prove." + failed->what, "prove", what, advice.english, what, advice.shown});
+                {false, "prove." + failed->what, "prove", what.english, advice.english, what.shown, advice.shown});
         }
     }
 }
@@ -325,17 +337,17 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
         outcome.stopped = true;
         return outcome;
     }
-    for (const std::string& failed : report.failed)
+    for (const Said& failed : report.failed)
         AddProblem(
-            outcome, false, "apply.refused", "apply", [&] { return failed; },
+            outcome, false, "apply.refused", "apply", failed,
             [] { return Tr("commission", "check the template's value against what this module takes").str(); },
             progress);
-    if (!report.silence.empty()) {
+    if (!report.silence.english.empty()) {
         // The link moves to the new settings only with a restart.
         const bool restarted = !SameAddress(link.Address(), outcome.foundAt);
         if (!restarted) {
             AddProblem(
-                outcome, true, "apply.silent", "apply", [&] { return report.silence; },
+                outcome, true, "apply.silent", "apply", report.silence,
                 [&] {
                     return Tr("commission", "%1; what was written is in the record").arg(LineAdvice(link.Address())).str();
                 },

@@ -1,5 +1,7 @@
 #include "ctl/module/ConfigTransfer.h"
 
+#include "ctl/text/Said.h"
+#include "ctl/text/Tr.h"
 #include "protocol/GuardCodes.h"
 #include "protocol/RegisterMap.h"
 
@@ -23,14 +25,15 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
                     const std::function<void(const std::string&)>& progress)
 {
     const ConfigField& field = ConfigFields().at(difference.field);
-    const auto fail = [&](const std::string& why) {
-        report.failed.push_back(field.name + ": " + why);
-        progress("FAILED " + report.failed.back());
+    // `why` builds the text, once in each language.
+    const auto fail = [&](auto&& why) {
+        report.failed.push_back(InBoth(why));
+        progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
     };
     const auto unknown = [&] {
         report.unknown.push_back(field.name);
-        report.silence = link.LastError();
-        progress("UNKNOWN " + field.name + ": " + report.silence);
+        report.silence = InBoth([&] { return link.LastError(); });
+        progress(Tr("apply", "UNKNOWN %1: %2").arg(field.name).arg(report.silence.shown));
         return Step{false, true};
     };
     switch (link.Write(field.reg, difference.to)) {
@@ -39,23 +42,35 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
     case WriteResult::NotWritten:
         if (link.LastOutcome().failure != Failure::Exception) {
             report.notWritten.push_back(field.name);
-            report.silence = link.LastError();
-            progress("not written " + field.name + ": " + report.silence);
+            report.silence = InBoth([&] { return link.LastError(); });
+            progress(Tr("apply", "not written %1: %2").arg(field.name).arg(report.silence.shown));
             return {false, true};
         }
-        fail(ValueText(field.shape, difference.to) + " refused: " + link.LastError() + "; the module takes "
-             + RangeText(field.shape));
+        fail([&] {
+            return Tr("apply", "%1: %2 refused: %3; the module takes %4")
+                .arg(field.name)
+                .arg(ValueText(field.shape, difference.to))
+                .arg(link.LastError())
+                .arg(RangeText(field.shape))
+                .str();
+        });
         return {};
     }
     const auto readBack = link.ReadOne(field.reg);
     if (!readBack)
         return unknown();
     if (*readBack != difference.to) {
-        fail("wrote " + ValueText(field.shape, difference.to) + ", reads back " + ValueText(field.shape, *readBack));
+        fail([&] {
+            return Tr("apply", "%1: wrote %2, reads back %3")
+                .arg(field.name)
+                .arg(ValueText(field.shape, difference.to))
+                .arg(ValueText(field.shape, *readBack))
+                .str();
+        });
         return {};
     }
     report.changed.push_back(DifferenceText(difference));
-    progress("changed " + report.changed.back());
+    progress(Tr("apply", "changed %1").arg(report.changed.back()));
     return {true, false};
 }
 
@@ -102,7 +117,7 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
 {
     const auto values = ReadCommunication(link);
     if (!values) {
-        report.silence = "after the restart: " + link.LastError();
+        report.silence = InBoth([&] { return Tr("apply", "after the restart: %1").arg(link.LastError()).str(); });
         return false;
     }
     report.readAfterRestart = *values;
@@ -112,12 +127,17 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
         const std::uint16_t value = values->at(field.reg);
         const std::uint16_t expected = wanted.ValueOf(field.reg);
         if (value != expected) {
-            report.failed.push_back(field.name + ": after the restart reads " + ValueText(field.shape, value)
-                                    + ", not " + ValueText(field.shape, expected));
-            progress("FAILED " + report.failed.back());
+            report.failed.push_back(InBoth([&] {
+                return Tr("apply", "%1: after the restart reads %2, not %3")
+                    .arg(field.name)
+                    .arg(ValueText(field.shape, value))
+                    .arg(ValueText(field.shape, expected))
+                    .str();
+            }));
+            progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
         }
     }
-    progress("confirmed at " + DescribeAddress(link.Address()));
+    progress(Tr("apply", "confirmed at %1").arg(DescribeAddress(link.Address())));
     return true;
 }
 
@@ -153,9 +173,12 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
         return ConfigFields().at(d.field).communication;
     });
     if (touchesCommunication && !line) {
-        report.failed.push_back("stop_bits: the new settings could not be confirmed, since a computer's serial port "
-                                "cannot run 1.5 stop bits; nothing written");
-        progress("FAILED " + report.failed.back());
+        report.failed.push_back(InBoth([] {
+            return Tr("apply", "stop_bits: the new settings could not be confirmed, since a computer's serial port "
+                               "cannot run 1.5 stop bits; nothing written")
+                .str();
+        }));
+        progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
         return report;
     }
     bool communicationChanged = false;
@@ -169,8 +192,10 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
         }
         // A failure leaves the module at the settings it is reachable at.
         if (field.communication && !report.failed.empty()) {
-            report.failed.push_back(field.name + ": not written, since something before it did not take");
-            progress("FAILED " + report.failed.back());
+            report.failed.push_back(InBoth([&] {
+                return Tr("apply", "%1: not written, since something before it did not take").arg(field.name).str();
+            }));
+            progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
             continue;
         }
         const Step step = WriteAndVerify(link, difference, report, progress);
@@ -194,9 +219,12 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
     if (!report.failed.empty()) {
         // Without a restart the module stays reachable as it is; the user has to know that
         // what was written waits for the next one.
-        report.failed.push_back("communication settings written but the module not restarted, since something "
-                                "did not take: they take effect at its next restart");
-        progress("FAILED " + report.failed.back());
+        report.failed.push_back(InBoth([] {
+            return Tr("apply", "communication settings written but the module not restarted, since something did "
+                               "not take: they take effect at its next restart")
+                .str();
+        }));
+        progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
         return report;
     }
 
@@ -204,10 +232,10 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
     // judged by the reads at the new ones.
     link.WriteOnce(RegisterMap::Register::Restart, GuardCodes::RestartCode);
     report.awaitingRestart.clear();
-    progress("restarted the module");
+    progress(Tr("apply", "restarted the module"));
     const auto station = static_cast<std::uint8_t>(wanted.ValueOf(RegisterMap::Register::StationAddress));
     if (const std::string why = link.Reopen(*line, station); !why.empty()) {
-        report.silence = why;
+        report.silence = {why, why};
         return report;
     }
     ConfirmCommunication(link, wanted, report, progress);

@@ -3,6 +3,7 @@
 #include "ctl/line/BlockReads.h"
 #include "ctl/module/ModuleConfig.h"
 #include "ctl/line/ModuleLink.h"
+#include "ctl/text/Said.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,8 +21,8 @@ std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::
 
 struct ApplyReport {
     std::vector<std::string> changed;         // what took, as read back
-    std::vector<std::string> failed;          // what the module refused or did not keep
-    std::string silence;                      // the exchange that got no usable reply, when one did not
+    std::vector<Said> failed;                 // what the module refused or did not keep
+    Said silence;                             // the exchange that got no usable reply, when one did not
     bool stopped = false;                     // a stop was asked for before everything was written
     std::vector<std::string> notWritten;      // the fields a stop or a failed exchange left as they were
     std::vector<std::string> unknown;         // fields whose echo and read-back both failed: either value

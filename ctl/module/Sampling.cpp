@@ -1,5 +1,6 @@
 #include "ctl/module/Sampling.h"
 
+#include "ctl/text/Tr.h"
 #include "protocol/AdConversions.h"
 #include "protocol/ReplyValues.h"
 
@@ -44,13 +45,16 @@ Check StatusCheck(const std::vector<Reading>& readings)
         else
             ++found->second;
     }
+    const int samples = static_cast<int>(readings.size());
     if (faults.empty())
-        return {"status", true, "no fault in " + std::to_string(readings.size()) + " samples"};
-    std::string detail;
-    for (const auto& [text, times] : faults)
-        detail += (detail.empty() ? "" : ", ") + text + " in " + std::to_string(times) + " of "
-                  + std::to_string(readings.size()) + " samples";
-    return {"status", false, detail};
+        return {"status", true, InBoth([&] { return Tr("checks", "no fault in %n sample(s)", nullptr, samples).str(); })};
+    return {"status", false, InBoth([&] {
+                std::string detail;
+                for (const auto& [text, times] : faults)
+                    detail += (detail.empty() ? "" : ", ")
+                              + Tr("checks", "%1 in %2 of %n sample(s)", nullptr, samples).arg(text).arg(times).str();
+                return detail;
+            })};
 }
 
 // The values' span, or nothing when no sample holds one.
@@ -74,19 +78,27 @@ Check RangeCheck(const std::optional<std::pair<double, double>>& span, double lo
     const double high = std::max(lower, upper);
     const std::string range = Shown(low) + ".." + Shown(high);
     if (!span)
-        return {"range", false, "no value read, range " + range};
+        return {"range", false, InBoth([&] { return Tr("checks", "no value read, range %1").arg(range).str(); })};
+    const std::string read = Shown(span->first) + ".." + Shown(span->second);
     const bool inside = span->first >= low && span->second <= high;
-    return {"range", inside,
-            "read " + Shown(span->first) + ".." + Shown(span->second) + (inside ? " within " : " outside ") + range};
+    return {"range", inside, InBoth([&] {
+                return (inside ? Tr("checks", "read %1 within %2") : Tr("checks", "read %1 outside %2"))
+                    .arg(read)
+                    .arg(range)
+                    .str();
+            })};
 }
 
 Check ExpectedCheck(const std::optional<std::pair<double, double>>& span, const Expectation& expected)
 {
-    const std::string reference = "expected " + ExpectationText(expected);
+    const std::string reference = ExpectationText(expected);
     if (!span)
-        return {"expected", false, "no value read, " + reference};
+        return {"expected", false,
+                InBoth([&] { return Tr("checks", "no value read, expected %1").arg(reference).str(); })};
+    const std::string read = Shown(span->first) + ".." + Shown(span->second);
     const bool holds = expected.Holds(span->first) && expected.Holds(span->second);
-    return {"expected", holds, "read " + Shown(span->first) + ".." + Shown(span->second) + ", " + reference};
+    return {"expected", holds,
+            InBoth([&] { return Tr("checks", "read %1, expected %2").arg(read).arg(reference).str(); })};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ctl/module/Expectations.h"
 #include "ctl/module/ModuleConfig.h"
 #include "ctl/line/ModuleLink.h"
+#include "ctl/text/Said.h"
 #include "protocol/RegisterMap.h"
 
 #include <array>
@@ -31,7 +32,7 @@ std::optional<ChannelReadings> TakeSamples(ModuleLink& link, const ModuleConfig&
 struct Check {
     std::string what;  // "status", "range", "expected"
     bool passed = false;
-    std::string detail;
+    Said detail;  // what was read, against what
 };
 
 enum class ChannelVerdict { Pass, Fail, Disabled };

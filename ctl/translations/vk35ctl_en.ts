@@ -2,6 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>checks</name>
+    <message numerus="yes">
+        <source>no fault in %n sample(s)</source>
+        <translation>
+            <numerusform>no fault in %n sample</numerusform>
+            <numerusform>no fault in %n samples</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 in %2 of %n sample(s)</source>
+        <translation>
+            <numerusform>%1 in %2 of %n sample</numerusform>
+            <numerusform>%1 in %2 of %n samples</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>commission</name>
     <message numerus="yes">
         <source>summary: %n module(s), %1 passed, %2 failed</source>
@@ -25,6 +42,16 @@
         <translation>
             <numerusform>%n register differs</numerusform>
             <numerusform>%n registers differ</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>doctor</name>
+    <message numerus="yes">
+        <source>The server ended the link after %n read(s).</source>
+        <translation>
+            <numerusform>The server ended the link after %n read.</numerusform>
+            <numerusform>The server ended the link after %n reads.</numerusform>
         </translation>
     </message>
 </context>

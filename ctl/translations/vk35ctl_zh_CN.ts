@@ -2,6 +2,100 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>apply</name>
+    <message>
+        <source>%1: reads back %2, the file holds %3</source>
+        <translation>%1: 读回 %2，文件中为 %3</translation>
+    </message>
+    <message>
+        <source>FAILED %1</source>
+        <translation>失败 %1</translation>
+    </message>
+    <message>
+        <source>UNKNOWN %1: %2</source>
+        <translation>未知 %1: %2</translation>
+    </message>
+    <message>
+        <source>not written %1: %2</source>
+        <translation>未写 %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 refused: %3; the module takes %4</source>
+        <translation>%1: %2 被拒绝: %3；模块可接受 %4</translation>
+    </message>
+    <message>
+        <source>%1: wrote %2, reads back %3</source>
+        <translation>%1: 写入 %2，读回 %3</translation>
+    </message>
+    <message>
+        <source>changed %1</source>
+        <translation>已改动 %1</translation>
+    </message>
+    <message>
+        <source>after the restart: %1</source>
+        <translation>重启后: %1</translation>
+    </message>
+    <message>
+        <source>%1: after the restart reads %2, not %3</source>
+        <translation>%1: 重启后读到 %2，而不是 %3</translation>
+    </message>
+    <message>
+        <source>confirmed at %1</source>
+        <translation>已按 %1 确认</translation>
+    </message>
+    <message>
+        <source>stop_bits: the new settings could not be confirmed, since a computer&apos;s serial port cannot run 1.5 stop bits; nothing written</source>
+        <translation>stop_bits: 新参数无法确认，因为电脑的串口不支持 1.5 个停止位；什么都没有写</translation>
+    </message>
+    <message>
+        <source>%1: not written, since something before it did not take</source>
+        <translation>%1: 未写，因为前面有参数未生效</translation>
+    </message>
+    <message>
+        <source>communication settings written but the module not restarted, since something did not take: they take effect at its next restart</source>
+        <translation>通讯参数已写入，但因有参数未生效，模块未重启: 这些参数在模块下次重启时生效</translation>
+    </message>
+    <message>
+        <source>restarted the module</source>
+        <translation>已重启模块</translation>
+    </message>
+</context>
+<context>
+    <name>checks</name>
+    <message numerus="yes">
+        <source>no fault in %n sample(s)</source>
+        <translation>
+            <numerusform>%n 个采样均无故障</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 in %2 of %n sample(s)</source>
+        <translation>
+            <numerusform>%n 个采样中 %2 个%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>no value read, range %1</source>
+        <translation>未读到数值，量程 %1</translation>
+    </message>
+    <message>
+        <source>read %1 within %2</source>
+        <translation>读数 %1，在 %2 之内</translation>
+    </message>
+    <message>
+        <source>read %1 outside %2</source>
+        <translation>读数 %1，超出 %2</translation>
+    </message>
+    <message>
+        <source>no value read, expected %1</source>
+        <translation>未读到数值，参考值 %1</translation>
+    </message>
+    <message>
+        <source>read %1, expected %2</source>
+        <translation>读数 %1，参考值 %2</translation>
+    </message>
+</context>
+<context>
     <name>commission</name>
     <message numerus="yes">
         <source>summary: %n module(s), %1 passed, %2 failed</source>
@@ -218,6 +312,26 @@
     <message>
         <source>%1; what was written is in the record</source>
         <translation>%1；已写入的内容见记录</translation>
+    </message>
+    <message>
+        <source>%1 station %2</source>
+        <translation>%1 站地址 %2</translation>
+    </message>
+    <message>
+        <source>status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>range</source>
+        <translation>量程</translation>
+    </message>
+    <message>
+        <source>expected</source>
+        <translation>参考值</translation>
+    </message>
+    <message>
+        <source>CH%1 %2: %3</source>
+        <translation>CH%1 %2: %3</translation>
     </message>
 </context>
 <context>
@@ -620,10 +734,6 @@
         <translation>请核对服务器串口侧的参数 (波特率、校验、停止位) 是否与模块一致，以及站地址和服务器后面的 RS-485 接线。经服务器无法逐个尝试波特率: 服务器串口侧的波特率是固定的。</translation>
     </message>
     <message>
-        <source>The server ended the link %1.</source>
-        <translation>服务器断开了连接 %1。</translation>
-    </message>
-    <message>
         <source>Some servers close a link after a number of requests or an idle time: check the server&apos;s connection settings, and that no other program takes its one client slot.</source>
         <translation>有些服务器在一定请求数或空闲时间后会断开连接: 请检查服务器的连接设置，并确认没有其他程序占用它唯一的客户端连接。</translation>
     </message>
@@ -655,6 +765,16 @@
         <source>vk35ctl and the window both join the pieces; a packing interval of a few characters&apos; time keeps replies whole.</source>
         <translation>vk35ctl 和调试软件都能把分段拼起来；把打包间隔设为几个字符的时间可使应答保持完整。</translation>
     </message>
+    <message numerus="yes">
+        <source>The server ended the link after %n read(s).</source>
+        <translation>
+            <numerusform>服务器在读取 %n 次后断开了连接。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is no device server&apos;s URL</source>
+        <translation>%1 不是串口服务器的 URL</translation>
+    </message>
 </context>
 <context>
     <name>files</name>
@@ -665,6 +785,102 @@
     <message>
         <source>cannot write %1: %2; the file is as it was</source>
         <translation>无法写入 %1: %2；文件保持原样</translation>
+    </message>
+    <message>
+        <source>cannot append to %1: %2</source>
+        <translation>无法追加写入 %1: %2</translation>
+    </message>
+    <message>
+        <source>will not write %1: it is not a regular file</source>
+        <translation>不写入 %1: 它不是普通文件</translation>
+    </message>
+    <message>
+        <source>cannot append to %1: it is not open</source>
+        <translation>无法追加写入 %1: 文件未打开</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: %2</source>
+        <translation>无法锁定 %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write a record into %1: %2</source>
+        <translation>无法在 %1 中写入记录: %2</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: it is not a regular file</source>
+        <translation>无法锁定 %1: 它不是普通文件</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: another program has held it for %2 s</source>
+        <translation>无法锁定 %1: 另一程序已占用它 %2 s</translation>
+    </message>
+    <message>
+        <source>the records folder %1 is not a folder</source>
+        <translation>记录文件夹 %1 不是文件夹</translation>
+    </message>
+    <message>
+        <source>cannot make the records folder %1</source>
+        <translation>无法创建记录文件夹 %1</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>cannot write into %1: %2</source>
+        <translation>无法写入 %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot name %1: %2</source>
+        <translation>无法命名为 %1: %2</translation>
+    </message>
+    <message>
+        <source>no free name for %1.json</source>
+        <translation>%1.json 没有可用的文件名</translation>
+    </message>
+    <message>
+        <source>no station from %1 to %2 is free in %3</source>
+        <translation>%3 中站地址 %1 到 %2 都已占用</translation>
+    </message>
+    <message>
+        <source>%1: a link, not a record</source>
+        <translation>%1: 是链接，不是记录</translation>
+    </message>
+    <message>
+        <source>%1: not UTF-8 text (byte %2)</source>
+        <translation>%1: 不是 UTF-8 文本 (第 %2 字节)</translation>
+    </message>
+    <message>
+        <source>%1: not JSON (%2 at byte %3)</source>
+        <translation>%1: 不是 JSON (第 %3 字节处%2)</translation>
+    </message>
+    <message>
+        <source>%1: not a commissioning record</source>
+        <translation>%1: 不是调试记录</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than a configuration can be (%2 bytes)</source>
+        <translation>%1 超出配置文件的最大长度 (%2 字节)</translation>
+    </message>
+    <message>
+        <source>%1 is larger than a record can be (%2 bytes)</source>
+        <translation>%1 超出记录的最大长度 (%2 字节)</translation>
+    </message>
+    <message>
+        <source>%1 is larger than a commissioning table can be (%2 bytes)</source>
+        <translation>%1 超出调试表的最大长度 (%2 字节)</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 不是普通文件</translation>
+    </message>
+    <message>
+        <source>will not write %1: it is read-only</source>
+        <translation>不写入 %1: 它是只读的</translation>
     </message>
 </context>
 <context>
@@ -1454,6 +1670,10 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>CH%1: %2 samples, %3 points drawn</source>
         <translation>CH%1: 采样 %2 个，绘出 %3 个点</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 records, %3 in all; a report takes at most %4 records and %5: move older records into a folder of their own</source>
+        <translation>%1 中有 %2 条记录，共 %3；一份报告最多收 %4 条记录、%5: 请把较早的记录移到单独的文件夹中</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,8 @@ void PrintTo(const ApplyEnding& ending, std::ostream* out)
     *out << ending.name;
 }
 
+const Said Baud{"baud", "baud"};
+
 class ApplyExitStatus : public testing::TestWithParam<ApplyEnding> {};
 
 // A silence outranks a stop, and a stop a refusal: the status names what the user must see to first.
@@ -28,10 +30,10 @@ TEST_P(ApplyExitStatus, RanksWhatWentWrong)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, ApplyExitStatus,
-    testing::Values(ApplyEnding{"AllTook", {{"station"}, {}, "", false, {}, {}, {}, {}}, ExitCode::Done},
-                    ApplyEnding{"Refused", {{}, {"baud"}, "", false, {}, {}, {}, {}}, ExitCode::Differs},
-                    ApplyEnding{"Stopped", {{}, {"baud"}, "", true, {"parity"}, {}, {}, {}}, ExitCode::Stopped},
-                    ApplyEnding{"Silent", {{}, {"baud"}, "read of 40001", true, {}, {}, {}, {}},
+    testing::Values(ApplyEnding{"AllTook", {{"station"}, {}, {}, false, {}, {}, {}, {}}, ExitCode::Done},
+                    ApplyEnding{"Refused", {{}, {Baud}, {}, false, {}, {}, {}, {}}, ExitCode::Differs},
+                    ApplyEnding{"Stopped", {{}, {Baud}, {}, true, {"parity"}, {}, {}, {}}, ExitCode::Stopped},
+                    ApplyEnding{"Silent", {{}, {Baud}, {"read of 40001", "read of 40001"}, true, {}, {}, {}, {}},
                                 ExitCode::Communication}),
     [](const testing::TestParamInfo<ApplyEnding>& info) { return std::string(info.param.name); });
 

@@ -16,6 +16,7 @@ class LanguageTest : public QObject {
 
     TempSettings settings;
     QTemporaryDir records;
+    QTemporaryDir damaged;  // a record and a file that was one
 
     static QProcessEnvironment Locale(const QString& lang)
     {
@@ -29,6 +30,7 @@ class LanguageTest : public QObject {
     QStringList WithRecords(QStringList args) const
     {
         args.replaceInStrings(QStringLiteral("RECORDS"), records.path());
+        args.replaceInStrings(QStringLiteral("DAMAGED"), damaged.path());
         return args;
     }
 
@@ -50,8 +52,11 @@ class LanguageTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFile::copy(QStringLiteral(EARLIER_RECORD),
-                            QDir(records.path()).filePath(QFileInfo(QStringLiteral(EARLIER_RECORD)).fileName())));
+        for (const QTemporaryDir* dir : {&records, &damaged})
+            QVERIFY(QFile::copy(QStringLiteral(EARLIER_RECORD),
+                                QDir(dir->path()).filePath(QFileInfo(QStringLiteral(EARLIER_RECORD)).fileName())));
+        QFile cut(QDir(damaged.path()).filePath(QStringLiteral("cut.json")));
+        QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write("{\"format\": \"vk35ctl comm") > 0);
     }
 
     void init() { QSettings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool")).clear(); }
@@ -88,6 +93,18 @@ private slots:
         QTest::newRow("read --json") << zh << QStringList{"--input", "CH3=open"} << QStringList{"read", "COM1", "config", "--json"}
                                      << 0 << "same" << "";
         QTest::newRow("report --json") << zh << QStringList() << QStringList{"report", "RECORDS", "--json"} << 0 << "same" << "";
+        QTest::newRow("report --json, a file left out") << zh << QStringList() << QStringList{"report", "DAMAGED", "--json"}
+                                                        << 1 << "same" << "";
+        QTest::newRow("a file left out") << zh << QStringList() << QStringList{"report", "DAMAGED", "--json"} << 1 << "err"
+                                         << "/cut.json: 不是 JSON (";
+        // The system's own words follow the locale; an English run keeps them English.
+        QTest::newRow("system's words") << zh << QStringList{"--input", "CH3=open"}
+                                        << QStringList{"watch", "COM1", "--count", "1", "--csv", "DAMAGED/no/log.csv"} << 2
+                                        << "err" << "/no/log.csv: 没有那个文件或目录\n";
+        QTest::newRow("system's words in English")
+            << zh << QStringList{"--input", "CH3=open"}
+            << QStringList{"watch", "COM1", "--count", "1", "--csv", "DAMAGED/no/log.csv", "--lang", "en"} << 2 << "err"
+            << "/no/log.csv: No such file or directory\n";
         QTest::newRow("doctor --json findings") << zh << QStringList{"--input", "CH3=open"}
                                                 << QStringList{"doctor", "COM1", "--reads", "4", "--json"} << 1 << "same"
                                                 << "findings";

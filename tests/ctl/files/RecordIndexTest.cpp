@@ -67,12 +67,12 @@ TEST(RecordIndex, EveryFileThatIsNoRecordIsNamedWithWhy)
                              [&](const LeftOut& f) { return f.file.endsWith(QLatin1String(name)); });
     };
     for (const auto& file : files) {
-        EXPECT_NE(leftOut(file.name).why.find(file.why), std::string::npos) << leftOut(file.name).why;
-        EXPECT_NE(leftOut(file.name).why.find(file.name), std::string::npos) << leftOut(file.name).why;
+        EXPECT_NE(leftOut(file.name).why.english.find(file.why), std::string::npos) << leftOut(file.name).why.english;
+        EXPECT_NE(leftOut(file.name).why.english.find(file.name), std::string::npos) << leftOut(file.name).why.english;
         EXPECT_EQ(leftOut(file.name).foreign, file.foreign) << file.name;
     }
-    EXPECT_NE(leftOut("fifo.json").why.find("not a regular file"), std::string::npos) << leftOut("fifo.json").why;
-    EXPECT_NE(leftOut("link.json").why.find("a link"), std::string::npos) << leftOut("link.json").why;
+    EXPECT_NE(leftOut("fifo.json").why.english.find("not a regular file"), std::string::npos) << leftOut("fifo.json").why.english;
+    EXPECT_NE(leftOut("link.json").why.english.find("a link"), std::string::npos) << leftOut("link.json").why.english;
 
     // The page names them too, each once, and parses.
     const QString shown = ReportPage::ShownText(QString::fromUtf8(ReportPage::Page(index)));

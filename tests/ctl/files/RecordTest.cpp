@@ -28,7 +28,7 @@ QJsonObject JsonOfFile(const QString& path)
 TEST(Record, AnEarlierRecordReadsWithEveryField)
 {
     const RecordFile read = ReadRecord(EarlierRecord);
-    ASSERT_TRUE(read.record) << read.error;
+    ASSERT_TRUE(read.record) << read.error.english;
     const CommissioningRecord& record = *read.record;
     EXPECT_EQ(record.id, 6942);
     EXPECT_EQ(record.time, QStringLiteral("2026-12-14T07:03:02.933Z"));

@@ -169,7 +169,7 @@ TEST(Records, AFileThatIsNoRecordIsNamedWithWhy)
     FileBytes::Write(dir.filePath("cut.json"), record.left(20));
 
     const RecordFile read = ReadRecord(dir.filePath("good.json"));
-    ASSERT_TRUE(read.record) << read.error;
+    ASSERT_TRUE(read.record) << read.error.english;
     EXPECT_EQ(read.record->operatorName, QStringLiteral("李工"));
     const struct {
         const char* name;
@@ -180,7 +180,7 @@ TEST(Records, AFileThatIsNoRecordIsNamedWithWhy)
     for (const auto& file : refused) {
         const RecordFile one = ReadRecord(dir.filePath(file.name));
         EXPECT_FALSE(one.record) << file.name;
-        EXPECT_NE(one.error.find(file.why), std::string::npos) << one.error;
+        EXPECT_NE(one.error.english.find(file.why), std::string::npos) << one.error.english;
     }
 }
 
@@ -214,7 +214,7 @@ TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARowAndBothFollowTheUmask)
     ASSERT_TRUE(AppendRecordRow(dir.path(), second, again.path, 11).empty());
 
     for (const QString& path : {first.path, again.path})
-        EXPECT_TRUE(ReadRecord(path).record) << ReadRecord(path).error;
+        EXPECT_TRUE(ReadRecord(path).record) << ReadRecord(path).error.english;
     EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files).size(), 0);
     QFile csv(dir.filePath("commissioning.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

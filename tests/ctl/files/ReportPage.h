@@ -16,7 +16,7 @@ namespace ReportPage {
 inline std::optional<Vk35Ctl::CommissioningRecord> LoadFile(const Vk35Ctl::IndexedRecord& entry, std::string& why)
 {
     Vk35Ctl::RecordFile read = Vk35Ctl::ReadRecord(entry.file);
-    why = read.error;
+    why = read.error.english;
     return read.record;
 }
 

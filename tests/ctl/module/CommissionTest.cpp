@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -134,33 +135,66 @@ TEST(Commission, WhatConfirmedTheRestartIsNotAskedAgainByTheReadBack)
 
 // A person reads why in the run's language; the record and a script read the same English
 // whatever the language, with an id beside.
-TEST(Commission, ASilentModuleIsToldInChineseAndRecordedInEnglish)
+TEST(Commission, WhyIsToldInChineseAndRecordedInEnglish)
 {
     int argc = 1;
     char name[] = "ctl_module_tests";
     char* argv[] = {name, nullptr};
     const QCoreApplication app(argc, argv);
-    ASSERT_TRUE(Speak(Language::Chinese));
-    FakeModule module;
-    module.answersLeft = 0;
-    ModuleLink link(module, {4, "fake", {}, 1});
-    std::vector<std::string> shown;
-    const CommissionProgress progress{[&](const std::string&, const std::string& text) { shown.push_back(text); },
-                                      [](int, int) {}};
+    const struct {
+        const char* name;
+        std::function<void(FakeModule&)> make;
+        std::string id;
+        std::string what;  // the English reason starts so, the shown one as `shownWhat`
+        std::string shownWhat;
+        std::string next;
+        std::string shownNext;
+        bool problem;
+    } cases[] = {
+        {"silent", [](FakeModule& module) { module.answersLeft = 0; }, "read.unread",
+         "the configuration could not be read: ", "无法读取配置: ",
+         "check the wiring and power, then let vk35ctl doctor COM4 look at the line; for a slow adapter raise "
+         "--timeout-margin",
+         "请检查接线和电源，再用 vk35ctl doctor COM4 检查总线；转换器较慢时请加大 --timeout-margin", true},
+        {"open circuit",
+         [](FakeModule& module) {
+             module.registers[RegisterMap::ChannelRegister(Reg::PhysicalValue, 1)] =
+                 static_cast<std::uint16_t>(RegisterMap::MeasurementError);
+             module.registers[RegisterMap::ChannelRegister(Reg::AdNevra, 1)] = RegisterMap::NevraOpenCircuit;
+         },
+         "prove.status", "CH2 status: 开路 in 4 of 4 samples", "CH2 状态: 4 个采样中 4 个开路",
+         "check the sensor on CH2 and its wiring", "请检查 CH2 的传感器及其接线", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Speak(Language::Chinese));
+        FakeModule module;
+        c.make(module);
+        ModuleLink link(module, {4, "fake", {}, 1});
+        std::vector<std::string> shown;
+        const CommissionProgress progress{
+            [&](const std::string&, const std::string& text) { shown.push_back(text); }, [](int, int) {}};
 
-    const CommissionOutcome outcome =
-        Commission(link, CommissionRequest{PowerUpConfig(), 1, {}}, progress, [] { return false; });
-    Speak(Language::English);
+        const CommissionOutcome outcome =
+            Commission(link, CommissionRequest{PowerUpConfig(), 4, {}}, progress, [] { return false; });
+        Speak(Language::English);
 
-    ASSERT_EQ(outcome.reasons.size(), 1u);
-    const Reason& reason = outcome.reasons.front();
-    EXPECT_EQ(reason.id, "read.unread");
-    EXPECT_EQ(outcome.problemIds, std::vector<std::string>{"read.unread"});
-    EXPECT_EQ(reason.what.rfind("the configuration could not be read: ", 0), 0u) << reason.what;
-    EXPECT_EQ(reason.next, "check the wiring and power, then let vk35ctl doctor COM4 look at the line; for a slow "
-                           "adapter raise --timeout-margin");
-    EXPECT_EQ(outcome.problems, std::vector<std::string>{reason.Text()});
-    EXPECT_EQ(reason.shownWhat.rfind("无法读取配置: ", 0), 0u) << reason.shownWhat;
-    EXPECT_EQ(reason.shownNext, "请检查接线和电源，再用 vk35ctl doctor COM4 检查总线；转换器较慢时请加大 --timeout-margin");
-    EXPECT_EQ(shown, std::vector<std::string>{reason.ShownText()});
+        ASSERT_EQ(outcome.reasons.size(), 1u) << c.name;
+        const Reason& reason = outcome.reasons.front();
+        EXPECT_EQ(reason.id, c.id);
+        EXPECT_EQ(reason.what.rfind(c.what, 0), 0u) << reason.what;
+        // Nothing of the run's language in the English, the line's own words included; the
+        // module's value texts are the window's own.
+        const QString english = QString::fromStdString(reason.what).remove(QStringLiteral("开路"));
+        EXPECT_TRUE(std::none_of(english.begin(), english.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+            << reason.what;
+        EXPECT_EQ(reason.next, c.next);
+        EXPECT_EQ(reason.shownWhat.rfind(c.shownWhat, 0), 0u) << reason.shownWhat;
+        EXPECT_EQ(reason.shownNext, c.shownNext);
+        // A channel's failure is the record's verdict on the channel, not one of its problems.
+        if (c.problem) {
+            EXPECT_EQ(outcome.problemIds, std::vector<std::string>{c.id});
+            EXPECT_EQ(outcome.problems, std::vector<std::string>{reason.Text()});
+            EXPECT_EQ(shown, std::vector<std::string>{reason.ShownText()});
+        }
+    }
 }

@@ -72,7 +72,7 @@ TEST(ApplyConfig, AfterTheRestartTheCommunicationSettingsAreReadInOneRequestWher
         const ApplyReport report = ApplyConfig(link, current, wanted, [](const std::string&) {});
 
         EXPECT_TRUE(report.failed.empty());
-        EXPECT_EQ(report.silence, "");
+        EXPECT_EQ(report.silence.english, "");
         EXPECT_EQ(link.Address().station, 11);
         Reads expected = readBack;
         expected.insert(expected.end(), c.afterRestart.begin(), c.afterRestart.end());

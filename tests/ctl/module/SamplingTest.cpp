@@ -46,7 +46,7 @@ TEST(ChannelProof, FaultsRangeAndReferenceEachFailAChannel)
         for (const Check& check : proof.checks) {
             EXPECT_EQ(check.passed, check.what != c.failingCheck) << c.name << ": " << check.what;
             if (check.what == c.failingCheck) {
-                EXPECT_NE(check.detail.find(c.detail), std::string::npos) << c.name << ": " << check.detail;
+                EXPECT_NE(check.detail.english.find(c.detail), std::string::npos) << c.name << ": " << check.detail.english;
             }
         }
     }
