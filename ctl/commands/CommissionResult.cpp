@@ -1,5 +1,6 @@
 #include "ctl/commands/CommissionResult.h"
 
+#include "ctl/files/ShownVerdict.h"
 #include "ctl/text/Tr.h"
 
 #include <QJsonArray>
@@ -45,7 +46,7 @@ void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& r
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << std::endl;
         return;
     }
-    out << Tr("commission", "%1 ID %2 station %3 at %4").arg(record.result).arg(record.id).arg(record.station).arg(record.line);
+    out << Tr("commission", "%1 ID %2 station %3 at %4").arg(ShownVerdict(record.result)).arg(record.id).arg(record.station).arg(record.line);
     if (!record.failedChannels.isEmpty())
         out << Tr("commission", ", failed: %1").arg(record.failedChannels.join(QLatin1Char(' ')));
     if (!written.path.isEmpty())

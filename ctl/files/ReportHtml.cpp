@@ -2,6 +2,7 @@
 
 #include "ctl/files/ReportSummary.h"
 #include "ctl/files/ReportTrend.h"
+#include "ctl/files/ShownVerdict.h"
 #include "ctl/text/Language.h"
 #include "ctl/text/Tr.h"
 #include "protocol/ReplyValues.h"
@@ -69,7 +70,8 @@ QString Verdict(const QString& verdict)
     const QString css = verdict == NotRead ? QStringLiteral("notread")
                         : known.contains(verdict) ? verdict
                                                   : QStringLiteral("FAIL");
-    return QStringLiteral("<span class=\"%1\">%2</span>").arg(css, Escaped(verdict));
+    const QString shown = verdict == NotRead ? Tr("report", "not read").q() : ShownVerdict(verdict);
+    return QStringLiteral("<span class=\"%1\">%2</span>").arg(css, Escaped(shown));
 }
 
 QString Anchor(int id)
@@ -173,7 +175,7 @@ QString ChannelRow(const RecordChannel& channel)
         .arg(channel.channel)
         .arg(known ? Verdict(channel.verdict) : Verdict(NotRead),
              known ? Escaped(Number(channel.settings->lower) + QStringLiteral("..") + Number(channel.settings->upper))
-                   : NotRead,
+                   : Tr("report", "not read").q(),
              reference, drawn ? TrendSvg(channel) : QString(), checks.join(QStringLiteral("<br/>")));
 }
 

@@ -1675,6 +1675,10 @@ DIR/commissioning.csv 中添加一行。
         <source>%1 holds %2 records, %3 in all; a report takes at most %4 records and %5: move older records into a folder of their own</source>
         <translation>%1 中有 %2 条记录，共 %3；一份报告最多收 %4 条记录、%5: 请把较早的记录移到单独的文件夹中</translation>
     </message>
+    <message>
+        <source>not read</source>
+        <translation>未读到</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -1685,6 +1689,25 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>PORT	DEVICE	BAUD	STATION	ID</source>
         <translation>通迅口	设备	波特率	站地址	ID</translation>
+    </message>
+</context>
+<context>
+    <name>verdict</name>
+    <message>
+        <source>PASS</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>不合格</translation>
+    </message>
+    <message>
+        <source>STOPPED</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>DISABLED</source>
+        <translation>未启用</translation>
     </message>
 </context>
 <context>

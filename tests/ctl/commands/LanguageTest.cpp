@@ -88,6 +88,8 @@ private slots:
                                      << "   -> 请用 --address 7 (总线上只有一个模块时，站地址 0 不论其地址都能访问到它)\n";
         QTest::newRow("report heading") << zh << QStringList() << QStringList{"report", "RECORDS"} << 0 << "page"
                                         << "lang=\"zh-CN\"><head><meta charset=\"utf-8\"/><title>VK35 调试报告</title>";
+        QTest::newRow("report verdict") << zh << QStringList() << QStringList{"report", "RECORDS"} << 0 << "page"
+                                        << "<span class=\"FAIL\">不合格</span>";
         QTest::newRow("report in English") << "C.UTF-8" << QStringList() << QStringList{"report", "RECORDS"} << 0 << "page"
                                            << "lang=\"en\"><head><meta charset=\"utf-8\"/><title>VK35 commissioning report</title>";
         QTest::newRow("read --json") << zh << QStringList{"--input", "CH3=open"} << QStringList{"read", "COM1", "config", "--json"}
