@@ -326,16 +326,18 @@ std::string WriteReportPage(const RecordIndex& index, const QString& made, const
                              .arg(QString::fromLatin1(HtmlLanguage()), Tr("report", "VK35 commissioning report").q())
                          + QString::fromUtf8(Style) + QStringLiteral("</style></head><body>");
     if (!sink((head + Summary(index, modules, made)).toUtf8()))
-        return "the page could not be written";
+        return Tr("report", "the page could not be written");
     for (const ModuleHistory& module : modules) {
         std::string why;
         const std::optional<CommissioningRecord> record = load(module.Latest(), why);
         if (!record)
             return why;
         if (!sink(ModuleSection(module, *record).toUtf8()))
-            return "the page could not be written";
+            return Tr("report", "the page could not be written");
     }
-    return sink(QByteArrayLiteral("</body></html>\n")) ? std::string() : "the page could not be written";
+    if (!sink(QByteArrayLiteral("</body></html>\n")))
+        return Tr("report", "the page could not be written");
+    return {};
 }
 
 }  // namespace Vk35Ctl

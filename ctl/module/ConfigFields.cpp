@@ -1,5 +1,6 @@
 #include "ctl/module/ConfigFields.h"
 
+#include "ctl/text/Tr.h"
 #include "protocol/RegisterMap.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ const std::vector<ConfigField>& ConfigFields()
 std::string RangeText(Shape shape)
 {
     switch (shape) {
-    case Shape::Station: return "1 to 255";
+    case Shape::Station: return Tr("config", "%1 to %2").arg(1).arg(HighestStation);
     case Shape::BaudRate: return Names(RegisterMap::ModuleBaudRates);
     case Shape::StopBits: return Names(RegisterMap::StopBitEntries);
     case Shape::Parity: return Names(RegisterMap::ParityEntries);
@@ -82,14 +83,14 @@ std::string RangeText(Shape shape)
     case Shape::AnalogType: return Names(RegisterMap::AnalogTypes);
     case Shape::Enable: return Names(RegisterMap::EnableEntries);
     case Shape::Limit:
-    case Shape::Measured: return "-32768 to 32767 tenths";
-    case Shape::Calibration: return "-128 to 127 tenths (-12.8 to 12.7)";
+    case Shape::Measured: return Tr("config", "%1 to %2 tenths").arg(-32768).arg(32767);
+    case Shape::Calibration: return Tr("config", "%1 to %2 tenths (%3 to %4)").arg(-128).arg(127).arg("-12.8").arg("12.7");
     // Registers outside the configuration, as the module reports them.
     case Shape::Number:
     case Shape::AdProtocol1:
     case Shape::AdProtocol2:
     case Shape::AdNevra:
-    case Shape::Guarded: return "0 to 65535";
+    case Shape::Guarded: return Tr("config", "%1 to %2").arg(0).arg(65535);
     }
     return {};
 }

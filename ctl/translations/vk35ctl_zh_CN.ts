@@ -466,6 +466,18 @@
         <source>%1: a text is wanted</source>
         <translation>%1: 应为文本</translation>
     </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 到 %2</translation>
+    </message>
+    <message>
+        <source>%1 to %2 tenths</source>
+        <translation>%1 到 %2 (单位 0.1)</translation>
+    </message>
+    <message>
+        <source>%1 to %2 tenths (%3 to %4)</source>
+        <translation>%1 到 %2 (单位 0.1，即 %3 到 %4)</translation>
+    </message>
 </context>
 <context>
     <name>doctor</name>
@@ -1678,6 +1690,10 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>not read</source>
         <translation>未读到</translation>
+    </message>
+    <message>
+        <source>the page could not be written</source>
+        <translation>无法写入报告页</translation>
     </message>
 </context>
 <context>
