@@ -3,6 +3,7 @@
 #include "ctl/files/ReportSummary.h"
 #include "ctl/files/ReportTrend.h"
 #include "ctl/files/ShownVerdict.h"
+#include "ctl/module/Sampling.h"
 #include "ctl/text/Language.h"
 #include "ctl/text/Tr.h"
 #include "protocol/ReplyValues.h"
@@ -166,7 +167,8 @@ QString ChannelRow(const RecordChannel& channel)
     QStringList checks;
     for (const RecordCheck& check : channel.checks)
         checks << Verdict(check.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL")) + QLatin1Char(' ')
-                      + Escaped(check.check) + QStringLiteral(": ") + Escaped(check.detail);
+                      + Escaped(QString::fromStdString(CheckName(check.check.toStdString()))) + QStringLiteral(": ")
+                      + Escaped(check.detail);
     const QString reference = !channel.expected ? QStringLiteral("—")
                                                 : Escaped(Number(channel.expected->value) + QStringLiteral("±")
                                                           + Number(channel.expected->tolerance));

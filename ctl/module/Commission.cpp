@@ -213,16 +213,6 @@ void Confirm(BlockReader& reader, const ModuleConfig& wanted, const std::map<std
         progress.step("confirm", Tr("commission", "configuration read back as the template holds it"));
 }
 
-// The check's name as a person reads it; in English, its id.
-std::string CheckName(const Check& check)
-{
-    if (check.what == "status")
-        return Tr("commission", "status");
-    if (check.what == "range")
-        return Tr("commission", "range");
-    return Tr("commission", "expected");
-}
-
 // What to look at when a channel's check fails.
 std::string ChannelAdvice(const Check& check, int channel)
 {
@@ -261,7 +251,7 @@ void Prove(ModuleLink& link, const CommissionRequest& request, CommissionOutcome
         const auto failed = std::find_if(checks.begin(), checks.end(), [](const Check& c) { return !c.passed; });
         if (failed != checks.end()) {
             const Said what = InBoth([&] {
-                return Tr("commission", "CH%1 %2: %3").arg(ch + 1).arg(CheckName(*failed)).arg(failed->detail.Now()).str();
+                return Tr("commission", "CH%1 %2: %3").arg(ch + 1).arg(CheckName(failed->what)).arg(failed->detail.Now()).str();
             });
             const Said advice = InBoth([&] { return ChannelAdvice(*failed, ch); });
             outcome.reasons.push_back(

@@ -169,6 +169,17 @@ ChannelSettings SettingsOf(const ModuleConfig& config, int channel)
             tenths(Reg::LowerLimit), tenths(Reg::UpperLimit)};
 }
 
+std::string CheckName(const std::string& what)
+{
+    if (what == "status")
+        return Tr("checks", "status");
+    if (what == "range")
+        return Tr("checks", "range");
+    if (what == "expected")
+        return Tr("checks", "expected");
+    return what;
+}
+
 std::string VerdictText(ChannelVerdict verdict)
 {
     switch (verdict) {

@@ -58,4 +58,7 @@ ChannelSettings SettingsOf(const ModuleConfig& config, int channel);
 
 std::string VerdictText(ChannelVerdict verdict);
 
+// A check's name ("status", "range", "expected") as a person reads it; in English, the name itself.
+std::string CheckName(const std::string& what);
+
 }  // namespace Vk35Ctl

@@ -94,6 +94,18 @@
         <source>read %1, expected %2</source>
         <translation>读数 %1，参考值 %2</translation>
     </message>
+    <message>
+        <source>status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>range</source>
+        <translation>量程</translation>
+    </message>
+    <message>
+        <source>expected</source>
+        <translation>参考值</translation>
+    </message>
 </context>
 <context>
     <name>commission</name>
@@ -316,18 +328,6 @@
     <message>
         <source>%1 station %2</source>
         <translation>%1 站地址 %2</translation>
-    </message>
-    <message>
-        <source>status</source>
-        <translation>状态</translation>
-    </message>
-    <message>
-        <source>range</source>
-        <translation>量程</translation>
-    </message>
-    <message>
-        <source>expected</source>
-        <translation>参考值</translation>
     </message>
     <message>
         <source>CH%1 %2: %3</source>
