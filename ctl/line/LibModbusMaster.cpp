@@ -1,5 +1,7 @@
 #include "ctl/line/LibModbusMaster.h"
 
+#include "ctl/text/Tr.h"
+
 #include "ctl/line/MasterFrames.h"
 #include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
@@ -70,19 +72,19 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     m_fd = modbus_get_socket(m_context);
     if (m_fd < 0) {
         Close();
-        return "the port gave no descriptor";
+        return Tr("line", "the port gave no descriptor");
     }
     // libmodbus opens a rate without a speed code of its own (43000, 56000) at 9600 without
     // a word, which would make a search report a module at a rate it does not run.
     if (!RtuLine::SetExactRate(m_fd, line.baud)) {
         Close();
-        return "the port does not take " + std::to_string(line.baud) + " baud";
+        return Tr("line", "the port does not take %1 baud").arg(line.baud);
     }
     // Exclusive: a further open of the tty by anyone but root fails while this one holds it.
     if (::ioctl(m_fd, TIOCEXCL) != 0) {
         const std::string why = modbus_strerror(errno);
         Close();
-        return "the port cannot be held for this program alone: " + why;
+        return Tr("line", "the port cannot be held for this program alone: %1").arg(why);
     }
     m_line = line;
     m_device = device;

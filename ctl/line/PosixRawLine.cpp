@@ -1,5 +1,7 @@
 #include "ctl/line/PosixRawLine.h"
 
+#include "ctl/text/Tr.h"
+
 #include "rtuline/ExactRate.h"
 
 #include <fcntl.h>
@@ -50,11 +52,11 @@ std::string PosixRawLine::Open(const std::string& device, const Line& line, Acce
     if (!set) {
         const std::string why = std::strerror(errno);
         Close();
-        return "not a serial line: " + why;
+        return Tr("line", "not a serial line: %1").arg(why);
     }
     if (!RtuLine::SetExactRate(m_fd, line.baud)) {
         Close();
-        return "the port does not take " + std::to_string(line.baud) + " baud";
+        return Tr("line", "the port does not take %1 baud").arg(line.baud);
     }
     m_line = line;
     Discard();
