@@ -18,9 +18,9 @@ constexpr Scheme Schemes[] = {
     {"tcp", Transport::ModbusTcp},
 };
 
-ParsedEndpoint Refused(std::string error)
+ParsedEndpoint Refused(EndpointProblem problem, std::string error, std::string detail = {})
 {
-    return {std::nullopt, std::move(error)};
+    return {std::nullopt, std::move(error), problem, std::move(detail)};
 }
 
 }  // namespace
@@ -41,15 +41,17 @@ ParsedEndpoint ParseEndpoint(std::string_view text)
 {
     const std::size_t separator = text.find(Separator);
     if (separator == std::string_view::npos)
-        return Refused("is not a URL (rtuovertcp://HOST:PORT or tcp://HOST[:PORT])");
+        return Refused(EndpointProblem::NotAUrl, "is not a URL (rtuovertcp://HOST:PORT or tcp://HOST[:PORT])");
     const std::string_view schemeName = text.substr(0, separator);
     const Scheme* scheme = nullptr;
     for (const Scheme& known : Schemes)
         if (known.name == schemeName)
             scheme = &known;
     if (!scheme)
-        return Refused("has the unknown scheme \"" + std::string(schemeName) +
-                       "\": a device server is reached by rtuovertcp:// or tcp://");
+        return Refused(EndpointProblem::UnknownScheme,
+                       "has the unknown scheme \"" + std::string(schemeName) +
+                           "\": a device server is reached by rtuovertcp:// or tcp://",
+                       std::string(schemeName));
 
     std::string_view rest = text.substr(separator + Separator.size());
     if (!rest.empty() && rest.back() == '/')
@@ -61,39 +63,46 @@ ParsedEndpoint ParseEndpoint(std::string_view text)
     if (!rest.empty() && rest.front() == '[') {
         const std::size_t close = rest.find(']');
         if (close == std::string_view::npos)
-            return Refused("has an IPv6 address without its closing bracket");
+            return Refused(EndpointProblem::UnclosedIpv6, "has an IPv6 address without its closing bracket");
         endpoint.host = std::string(rest.substr(1, close - 1));
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty() && after.front() != ':')
-            return Refused("has \"" + std::string(after) + "\" after the IPv6 address where a port belongs");
+            return Refused(EndpointProblem::JunkAfterIpv6,
+                           "has \"" + std::string(after) + "\" after the IPv6 address where a port belongs",
+                           std::string(after));
         hasPort = !after.empty();
         portText = hasPort ? after.substr(1) : std::string_view{};
     } else {
         const std::size_t colon = rest.find(':');
         if (colon != std::string_view::npos && rest.find(':', colon + 1) != std::string_view::npos)
-            return Refused("has an IPv6 address that is not in brackets: write it as [ADDRESS]:PORT");
+            return Refused(EndpointProblem::BareIpv6,
+                           "has an IPv6 address that is not in brackets: write it as [ADDRESS]:PORT");
         endpoint.host = std::string(rest.substr(0, colon));
         hasPort = colon != std::string_view::npos;
         portText = hasPort ? rest.substr(colon + 1) : std::string_view{};
     }
     if (endpoint.host.empty())
-        return Refused("names no host");
+        return Refused(EndpointProblem::NoHost, "names no host");
     if (endpoint.host.find_first_of("/?#@ ") != std::string::npos)
-        return Refused("has a host \"" + endpoint.host + "\" that is not a name or an address");
+        return Refused(EndpointProblem::BadHost,
+                       "has a host \"" + endpoint.host + "\" that is not a name or an address", endpoint.host);
 
     if (!hasPort) {
         if (endpoint.transport == Transport::RtuOverTcp)
-            return Refused("names no port: an RTU-over-TCP server has no standard one, write rtuovertcp://HOST:PORT");
+            return Refused(EndpointProblem::NoPort,
+                           "names no port: an RTU-over-TCP server has no standard one, write rtuovertcp://HOST:PORT");
         endpoint.port = ModbusTcpPort;
-        return {endpoint, {}};
+        return {endpoint, {}, EndpointProblem::None, {}};
     }
     unsigned port = 0;
     const auto [end, problem] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (portText.empty() || problem != std::errc{} || end != portText.data() + portText.size() || port < 1 ||
         port > 65535)
-        return Refused("has the port \"" + std::string(portText) + "\": a port is a number from 1 to 65535");
+        return Refused(EndpointProblem::BadPort,
+                       "has the port \"" + std::string(portText) + "\": a port is a number from 1 to 65535",
+                       std::string(portText));
     endpoint.port = static_cast<std::uint16_t>(port);
-    return {endpoint, {}};
+    return {endpoint, {}, EndpointProblem::None, {}};
 }
 
 }  // namespace RtuLine

@@ -25,9 +25,26 @@ struct Endpoint {
     std::string Url() const;
 };
 
+// Why a text is no endpoint: a program that speaks another language words it from this and
+// the detail, the part of the text at fault.
+enum class EndpointProblem {
+    None,
+    NotAUrl,
+    UnknownScheme,    // detail: the scheme
+    UnclosedIpv6,
+    JunkAfterIpv6,    // detail: what follows the bracket
+    BareIpv6,
+    NoHost,
+    BadHost,          // detail: the host
+    NoPort,
+    BadPort,          // detail: the port's text
+};
+
 struct ParsedEndpoint {
     std::optional<Endpoint> endpoint;
-    std::string error;  // why there is none, to follow the text that was given
+    std::string error;  // why there is none, in English, to follow the text that was given
+    EndpointProblem problem = EndpointProblem::None;
+    std::string detail;
 };
 
 // True for text that means to be a URL, so that it is read as one rather than as a path.

@@ -105,9 +105,12 @@ int RunListen(const Invocation& run, Context& context)
         return ExitCode::Communication;
     const auto server = RtuLine::ParseEndpoint(*device).endpoint;
     if (server && server->transport == RtuLine::Transport::ModbusTcp) {
-        context.err << "vk35ctl: listen cannot follow a bus through the Modbus TCP gateway " << *device
-                    << ": a gateway answers its own client and passes on no other master's traffic. Name a "
-                       "transparent server that copies the bus to every client (rtuovertcp://HOST:PORT)\n";
+        context.err << "vk35ctl: "
+                    << Tr("listen", "listen cannot follow a bus through the Modbus TCP gateway %1: a gateway answers "
+                                    "its own client and passes on no other master's traffic. Name a transparent "
+                                    "server that copies the bus to every client (rtuovertcp://HOST:PORT)")
+                           .arg(*device)
+                    << "\n";
         return ExitCode::Usage;
     }
     // Locked even though nothing is sent: a second reader on a tty takes bytes from the first.

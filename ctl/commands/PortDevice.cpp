@@ -1,6 +1,7 @@
 #include "ctl/commands/PortDevice.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/line/EndpointRefusal.h"
 #include "ctl/line/TcpRawLine.h"
 #include "ctl/text/Tr.h"
 
@@ -22,7 +23,7 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
     if (RtuLine::LooksLikeUrl(portText)) {
         const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(portText);
         if (!server.endpoint) {
-            context.err << "vk35ctl: " << portText << " " << server.error << "\n";
+            context.err << "vk35ctl: " << EndpointRefusal(server, portText) << "\n";
             return std::nullopt;
         }
         // One spelling for each server, so that its lock is one file.
@@ -78,7 +79,7 @@ bool ToldOfUnusableServers(const PortMap::PortTable& table, const std::vector<st
             continue;
         const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(operand);
         if (!server.endpoint) {
-            err << "vk35ctl: " << Tr("vk35ctl", "the operand %1 %2").arg(operand).arg(server.error) << "\n";
+            err << "vk35ctl: " << EndpointRefusal(server, Tr("vk35ctl", "the operand %1").arg(operand)) << "\n";
             told = true;
         } else if (const std::string why = UnresolvableHost(*server.endpoint); !why.empty()) {
             err << "vk35ctl: " << Tr("vk35ctl", "the operand %1 cannot be reached: %2").arg(operand).arg(why) << "\n";

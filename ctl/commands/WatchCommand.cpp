@@ -1,6 +1,7 @@
 #include "ctl/commands/WatchCommand.h"
 
 #include "ctl/commands/Options.h"
+#include "ctl/text/Said.h"
 #include "ctl/text/Tr.h"
 
 #include "ctl/files/CsvFile.h"
@@ -28,10 +29,10 @@ constexpr long DefaultMaxFailures = 10;
 
 std::vector<std::string> Labels()
 {
-    std::vector<std::string> header{"time"};
+    std::vector<std::string> header{Tr("watch", "time")};
     for (int ch = 1; ch <= RegisterMap::ChannelCount; ++ch)
         header.push_back("CH" + std::to_string(ch));
-    header.push_back("failure");
+    header.push_back(Tr("watch", "failure"));
     return header;
 }
 
@@ -95,13 +96,16 @@ int RunWatch(const Invocation& run, Context& context)
             failuresInARow = 0;
             for (const std::uint16_t value : *registers)
                 row.push_back(ReplyValues::MeasurementText(static_cast<std::int16_t>(value)));
-            row.emplace_back();
         } else {
             ++failuresInARow;
             row.resize(1 + RegisterMap::ChannelCount);
-            row.push_back("failed: " + link.LastError());
         }
+        // The screen reads the failure in the run's language, the log file in English always.
+        const Said failure =
+            registers ? Said{} : InBoth([&] { return Tr("watch", "failed: %1").arg(link.LastError()).str(); });
+        row.push_back(failure.shown);
         context.out << LiveLine(row) << std::endl;
+        row.back() = failure.english;
         if (csv.IsOpen()) {
             if (const std::string why = csv.Append(row); !why.empty()) {
                 context.err << "vk35ctl: " << Tr("watch", "watch ended: %1").arg(why) << "\n";

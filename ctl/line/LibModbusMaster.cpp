@@ -1,5 +1,8 @@
 #include "ctl/line/LibModbusMaster.h"
 
+#include "ctl/text/ErrnoText.h"
+#include "ctl/text/Tr.h"
+
 #include "ctl/line/MasterFrames.h"
 #include "protocol/ModbusFrames.h"
 #include "protocol/RegisterMap.h"
@@ -16,6 +19,12 @@
 namespace Vk35Ctl {
 
 namespace {
+
+// libmodbus's words for its own errors; the system's in the language Tr speaks now.
+std::string ModbusError(int error)
+{
+    return error >= MODBUS_ENOBASE ? modbus_strerror(error) : ErrnoText(error);
+}
 
 using ModbusFrames::Fit;
 using RegisterMap::Function::ReadHolding;
@@ -60,9 +69,9 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     Close();
     m_context = modbus_new_rtu(device.c_str(), static_cast<int>(line.baud), line.parity, DataBits, line.stopBits);
     if (!m_context)
-        return modbus_strerror(errno);
+        return ModbusError(errno);
     if (modbus_connect(m_context) != 0) {
-        const std::string why = modbus_strerror(errno);
+        const std::string why = ModbusError(errno);
         modbus_free(m_context);
         m_context = nullptr;
         return why;
@@ -70,19 +79,19 @@ std::string LibModbusMaster::Open(const std::string& device, const Line& line)
     m_fd = modbus_get_socket(m_context);
     if (m_fd < 0) {
         Close();
-        return "the port gave no descriptor";
+        return Tr("line", "the port gave no descriptor");
     }
     // libmodbus opens a rate without a speed code of its own (43000, 56000) at 9600 without
     // a word, which would make a search report a module at a rate it does not run.
     if (!RtuLine::SetExactRate(m_fd, line.baud)) {
         Close();
-        return "the port does not take " + std::to_string(line.baud) + " baud";
+        return Tr("line", "the port does not take %1 baud").arg(line.baud);
     }
     // Exclusive: a further open of the tty by anyone but root fails while this one holds it.
     if (::ioctl(m_fd, TIOCEXCL) != 0) {
-        const std::string why = modbus_strerror(errno);
+        const std::string why = ModbusError(errno);
         Close();
-        return "the port cannot be held for this program alone: " + why;
+        return Tr("line", "the port cannot be held for this program alone: %1").arg(why);
     }
     m_line = line;
     m_device = device;

@@ -1,5 +1,6 @@
 #include "ctl/line/ModuleLink.h"
 
+#include "ctl/text/Tr.h"
 #include "protocol/ExceptionReplies.h"
 #include "protocol/RegisterMap.h"
 
@@ -25,29 +26,50 @@ std::string DescribePort(const ModuleAddress& address)
 
 std::string DescribeAddress(const ModuleAddress& address)
 {
-    return DescribePort(address) + " at " + DescribeLine(address.line) + ", station " + std::to_string(address.station);
+    return Tr("line", "%1 at %2, station %3")
+        .arg(DescribePort(address))
+        .arg(DescribeLine(address.line))
+        .arg(address.station);
 }
 
 std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address, std::uint8_t function,
                             std::uint16_t reg)
 {
-    const std::string request = "function " + Hex(function, 2) + " at register 0x" + Hex(reg, 4);
+    const std::string code = Hex(function, 2);
+    const std::string at = Hex(reg, 4);
+    const std::string whom = DescribeAddress(address);
     switch (outcome.failure) {
     case Failure::None: return {};
-    case Failure::NoReply: return "no reply to " + request + " from " + DescribeAddress(address);
-    case Failure::BadCrc: return "wrong CRC in the reply to " + request + " from " + DescribeAddress(address);
+    case Failure::NoReply:
+        return Tr("line", "no reply to function %1 at register 0x%2 from %3").arg(code).arg(at).arg(whom);
+    case Failure::BadCrc:
+        return Tr("line", "wrong CRC in the reply to function %1 at register 0x%2 from %3").arg(code).arg(at).arg(whom);
     case Failure::BadReply:
-        return "a reply that does not answer " + request + " from " + DescribeAddress(address);
+        return Tr("line", "a reply that does not answer function %1 at register 0x%2 from %3")
+            .arg(code)
+            .arg(at)
+            .arg(whom);
     case Failure::Exception:
-        return "the module refused " + request + ": exception " + Hex(outcome.exceptionCode, 2) + " ("
-               + std::string(ExceptionReplies::Meaning(outcome.exceptionCode)) + "), " + DescribeAddress(address);
+        return Tr("line", "the module refused function %1 at register 0x%2: exception %3 (%4), %5")
+            .arg(code)
+            .arg(at)
+            .arg(Hex(outcome.exceptionCode, 2))
+            .arg(ExceptionReplies::Meaning(outcome.exceptionCode))
+            .arg(whom);
     case Failure::SecondFrame:
-        return "another frame came right after the reply to " + request + " from " + DescribeAddress(address)
-               + ", so the reply cannot be trusted (a late reply to an earlier request, or two modules answering)";
+        return Tr("line", "another frame came right after the reply to function %1 at register 0x%2 from %3, so the "
+                          "reply cannot be trusted (a late reply to an earlier request, or two modules answering)")
+            .arg(code)
+            .arg(at)
+            .arg(whom);
     case Failure::Stale:
-        return "a frame began before " + request + " was on the line to " + DescribeAddress(address)
-               + ", so it answers an earlier request and cannot be trusted";
-    case Failure::PortLost: return "the port failed during " + request + ", " + DescribeAddress(address);
+        return Tr("line", "a frame began before function %1 at register 0x%2 was on the line to %3, so it answers an "
+                          "earlier request and cannot be trusted")
+            .arg(code)
+            .arg(at)
+            .arg(whom);
+    case Failure::PortLost:
+        return Tr("line", "the port failed during function %1 at register 0x%2, %3").arg(code).arg(at).arg(whom);
     }
     return {};
 }
@@ -60,9 +82,17 @@ ModuleLink::ModuleLink(ModbusMaster& master, ModuleAddress address, RetryPolicy 
 std::string ModuleLink::Open()
 {
     const std::string why = m_master.Open(m_address.device, m_address.line);
-    if (!why.empty())
-        return "cannot open " + DescribePort(m_address) + " at " + DescribeLine(m_address.line) + ": " + why;
-    return {};
+    if (why.empty())
+        return {};
+    // The port's own reason was said once, as the run speaks.
+    m_lastError = [why, address = m_address] {
+        return Tr("line", "cannot open %1 at %2: %3")
+            .arg(DescribePort(address))
+            .arg(DescribeLine(address.line))
+            .arg(why)
+            .str();
+    };
+    return LastError();
 }
 
 void ModuleLink::Close()
@@ -89,8 +119,7 @@ std::optional<std::vector<std::uint16_t>> ModuleLink::Read(std::uint8_t function
             return values;
         if (attempt == m_policy.retries || !Retryable(outcome))
             return std::nullopt;
-        Retrying("retry " + std::to_string(attempt + 1) + " of " + std::to_string(m_policy.retries) + " after "
-                 + m_lastError);
+        Retrying(Tr("line", "retry %1 of %2 after %3").arg(attempt + 1).arg(m_policy.retries).arg(LastError()));
     }
 }
 
@@ -116,24 +145,28 @@ WriteResult ModuleLink::Write(std::uint16_t reg, std::uint16_t value)
         // The request may have taken even though its echo did not come back whole: the
         // register tells, and only a register that does not hold the value is written again.
         const Outcome echo = m_last;
-        const std::string echoLost = m_lastError;
-        Retrying("reading the register back after " + echoLost);
+        const Text echoLost = m_lastError;
+        Retrying(Tr("line", "reading the register back after %1").arg(echoLost()));
         const auto holds = ReadOne(reg);
         if (!holds) {
-            m_lastError = echoLost + "; reading the register back failed too: " + m_lastError;
+            m_lastError = [echoLost, readBack = m_lastError] {
+                return Tr("line", "%1; reading the register back failed too: %2").arg(echoLost()).arg(readBack()).str();
+            };
             return WriteResult::Unknown;
         }
         if (*holds == value) {
             Record({}, RegisterMap::Function::WriteSingle, reg);
             return WriteResult::Written;
         }
-        const std::string why = echoLost + "; it reads back " + std::to_string(*holds) + ", not " + std::to_string(value);
-        Record(echo, RegisterMap::Function::WriteSingle, reg);
+        const Text why = [echoLost, holds = *holds, value] {
+            return Tr("line", "%1; it reads back %2, not %3").arg(echoLost()).arg(holds).arg(value).str();
+        };
+        m_last = echo;
         m_lastError = why;
         if (attempt == m_policy.retries)
             return WriteResult::NotWritten;
-        Retrying("retry " + std::to_string(attempt + 1) + " of " + std::to_string(m_policy.retries)
-                 + ", writing again after " + why);
+        Retrying(
+            Tr("line", "retry %1 of %2, writing again after %3").arg(attempt + 1).arg(m_policy.retries).arg(why()));
     }
 }
 
@@ -169,7 +202,9 @@ void ModuleLink::Retrying(const std::string& notice)
 void ModuleLink::Record(const Outcome& outcome, std::uint8_t function, std::uint16_t reg)
 {
     m_last = outcome;
-    m_lastError = DescribeFailure(outcome, m_address, function, reg);
+    m_lastError = [outcome, address = m_address, function, reg] {
+        return DescribeFailure(outcome, address, function, reg);
+    };
 }
 
 }  // namespace Vk35Ctl

@@ -20,7 +20,7 @@ struct ModuleAddress {
 
 // "COM3 (/dev/ttyUSB0)", or "tcp://10.0.0.9:502" for a URL given alone.
 std::string DescribePort(const ModuleAddress& address);
-// "COM3 (/dev/ttyUSB0) at 9600 8 N 1, station 1"
+// "COM3 (/dev/ttyUSB0) at 9600 8 N 1, station 1", in the run's language
 std::string DescribeAddress(const ModuleAddress& address);
 
 // Which failed exchanges are tried again, and how often. A failed exchange is tried again
@@ -45,7 +45,7 @@ class ModuleLink {
 public:
     ModuleLink(ModbusMaster& master, ModuleAddress address, RetryPolicy policy = {});
 
-    // Empty when open, else why not.
+    // Empty when open, else why not, which LastError() tells again.
     std::string Open();
     void Close();
     // Re-opens at other settings, as after a restart that changed them.
@@ -68,9 +68,10 @@ public:
     // The exchanges made again since the link was made: retries and read-backs of lost echoes.
     int RetriesMade() const { return m_retriesMade; }
 
-    // The outcome of the last exchange, and its description for the user.
+    // The outcome of the last exchange, and its description for the user in the language
+    // spoken when it is asked for: a caller may ask once as the run speaks and once in English.
     const Outcome& LastOutcome() const { return m_last; }
-    const std::string& LastError() const { return m_lastError; }
+    std::string LastError() const { return m_lastError ? m_lastError() : std::string(); }
     const ModuleAddress& Address() const { return m_address; }
 
 private:
@@ -78,16 +79,18 @@ private:
     bool Retryable(const Outcome& outcome) const;
     void Retrying(const std::string& notice);
 
+    using Text = std::function<std::string()>;
+
     ModbusMaster& m_master;
     ModuleAddress m_address;
     RetryPolicy m_policy;
     std::function<void(const std::string&)> m_onRetry;
     int m_retriesMade = 0;
     Outcome m_last;
-    std::string m_lastError;
+    Text m_lastError;
 };
 
-// What went wrong in an exchange, for the user.
+// What went wrong in an exchange, for the user, in the run's language.
 std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address, std::uint8_t function,
                             std::uint16_t reg);
 

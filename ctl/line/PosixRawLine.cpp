@@ -1,5 +1,8 @@
 #include "ctl/line/PosixRawLine.h"
 
+#include "ctl/text/ErrnoText.h"
+#include "ctl/text/Tr.h"
+
 #include "rtuline/ExactRate.h"
 
 #include <fcntl.h>
@@ -9,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace Vk35Ctl {
 
@@ -43,18 +45,18 @@ std::string PosixRawLine::Open(const std::string& device, const Line& line, Acce
     const int mode = access == Access::Listen ? O_RDONLY : O_RDWR;
     m_fd = open(device.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
-        return std::strerror(errno);
+        return ErrnoText(errno);
     termios settings{};
     const bool set = tcgetattr(m_fd, &settings) == 0 && (SetFraming(settings, line), true)
                      && tcsetattr(m_fd, TCSANOW, &settings) == 0;
     if (!set) {
-        const std::string why = std::strerror(errno);
+        const std::string why = ErrnoText(errno);
         Close();
-        return "not a serial line: " + why;
+        return Tr("line", "not a serial line: %1").arg(why);
     }
     if (!RtuLine::SetExactRate(m_fd, line.baud)) {
         Close();
-        return "the port does not take " + std::to_string(line.baud) + " baud";
+        return Tr("line", "the port does not take %1 baud").arg(line.baud);
     }
     m_line = line;
     Discard();

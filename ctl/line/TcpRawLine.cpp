@@ -1,5 +1,9 @@
 #include "ctl/line/TcpRawLine.h"
 
+#include "ctl/line/EndpointRefusal.h"
+#include "ctl/text/ErrnoText.h"
+#include "ctl/text/Tr.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 namespace Vk35Ctl {
 
@@ -29,8 +32,11 @@ constexpr int KeepIntervalSeconds = 2;
 constexpr int KeepProbes = 3;
 constexpr unsigned UserTimeoutMs = 10000;
 
-const char* const BusyText =
-    "the server took the connection and closed it at once: it is busy (many serve one client at a time)";
+std::string BusyText()
+{
+    return Tr("line", "the server took the connection and closed it at once: it is busy (many serve one client at a "
+                      "time)");
+}
 
 int MillisecondsUntil(Clock::time_point until)
 {
@@ -61,7 +67,7 @@ std::string Resolve(const RtuLine::Endpoint& endpoint, AddressList& list)
     if (result == 0)
         return {};
     if (result == EAI_SYSTEM)
-        return std::strerror(errno);
+        return ErrnoText(errno);
     return gai_strerror(result);
 }
 
@@ -84,29 +90,29 @@ std::string Connect(const addrinfo& address, Clock::time_point deadline, int& fd
 {
     fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0)
-        return std::strerror(errno);
+        return ErrnoText(errno);
     if (connect(fd, address.ai_addr, address.ai_addrlen) == 0)
         return {};
     if (errno != EINPROGRESS)
-        return std::strerror(errno);
+        return ErrnoText(errno);
     while (true) {
         pollfd writable{fd, POLLOUT, 0};
         const int ready = poll(&writable, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
-            return std::strerror(errno);
+            return ErrnoText(errno);
         if (ready == 0)
-            return "no answer to the connection in time";
+            return Tr("line", "no answer to the connection in time");
         break;
     }
     int error = 0;
     socklen_t length = sizeof error;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-        return std::strerror(errno);
+        return ErrnoText(errno);
     if (error == ECONNREFUSED)
-        return "connection refused (no server listens there)";
-    return error == 0 ? std::string() : std::strerror(error);
+        return Tr("line", "connection refused (no server listens there)");
+    return error == 0 ? std::string() : ErrnoText(error);
 }
 
 }  // namespace
@@ -125,10 +131,10 @@ std::string TcpRawLine::Open(const std::string& device, const Line& line, Access
     Close();
     const RtuLine::ParsedEndpoint parsed = RtuLine::ParseEndpoint(device);
     if (!parsed.endpoint)
-        return "the address " + parsed.error;
+        return EndpointRefusal(parsed, Tr("line", "the address"));
     AddressList addresses;
     if (const std::string why = Resolve(*parsed.endpoint, addresses); !why.empty())
-        return "cannot find the host " + parsed.endpoint->host + ": " + why;
+        return Tr("line", "cannot find the host %1: %2").arg(parsed.endpoint->host).arg(why);
 
     const auto deadline = Clock::now() + m_options.connectTimeout;
     std::string why;
@@ -147,9 +153,9 @@ std::string TcpRawLine::Open(const std::string& device, const Line& line, Access
 
     const bool set = SetOption(m_fd, IPPROTO_TCP, TCP_NODELAY, 1) && (!m_options.keepAlive || KeepAlive(m_fd));
     if (!set) {
-        why = std::strerror(errno);
+        why = ErrnoText(errno);
         Close();
-        return "the connection cannot be set up: " + why;
+        return Tr("line", "the connection cannot be set up: %1").arg(why);
     }
     pollfd closing{m_fd, POLLIN, 0};
     const int ready = poll(&closing, 1, static_cast<int>(BusyWindow.count()));
@@ -158,7 +164,7 @@ std::string TcpRawLine::Open(const std::string& device, const Line& line, Access
         const ssize_t got = recv(m_fd, &peeked, 1, MSG_PEEK);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
             Close();
-            return BusyText;
+            return BusyText();
         }
     }
     m_endpoint = parsed.endpoint;
@@ -183,7 +189,7 @@ void TcpRawLine::Close()
 void TcpRawLine::Ended(const std::string& why)
 {
     if (m_trouble.empty())
-        m_trouble = m_heardAnything ? why : BusyText;
+        m_trouble = m_heardAnything ? why : BusyText();
 }
 
 bool TcpRawLine::Receive()
@@ -196,11 +202,11 @@ bool TcpRawLine::Receive()
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
         if (got == 0) {
-            Ended("the server closed the connection");
+            Ended(Tr("line", "the server closed the connection"));
             return false;
         }
         if (got < 0) {
-            Ended(std::string("the connection broke: ") + std::strerror(errno));
+            Ended(Tr("line", "the connection broke: %1").arg(ErrnoText(errno)));
             return false;
         }
         m_heardAnything = true;
@@ -247,13 +253,13 @@ bool TcpRawLine::Send(const Module1::Bytes& bytes)
         if (wrote < 0 && errno == EAGAIN) {
             pollfd writable{m_fd, POLLOUT, 0};
             if (poll(&writable, 1, static_cast<int>(m_options.connectTimeout.count())) <= 0) {
-                Ended("the server takes no more bytes");
+                Ended(Tr("line", "the server takes no more bytes"));
                 return false;
             }
             continue;
         }
         if (wrote <= 0) {
-            Ended(std::string("the connection broke: ") + std::strerror(errno));
+            Ended(Tr("line", "the connection broke: %1").arg(ErrnoText(errno)));
             return false;
         }
         done += static_cast<std::size_t>(wrote);
@@ -272,7 +278,7 @@ RawLine::Wait TcpRawLine::ReadSome(Module1::Bytes& into, std::size_t room, Clock
         pollfd readable{m_fd, POLLIN, 0};
         const int ready = poll(&readable, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) {
-            Ended(std::string("the connection failed: ") + std::strerror(errno));
+            Ended(Tr("line", "the connection failed: %1").arg(ErrnoText(errno)));
             return Wait::Failed;
         }
         // What came before the end is still read; the next read fails.
@@ -297,7 +303,7 @@ std::string UnresolvableHost(const RtuLine::Endpoint& endpoint)
 {
     AddressList addresses;
     const std::string why = Resolve(endpoint, addresses);
-    return why.empty() ? std::string() : "cannot find the host " + endpoint.host + ": " + why;
+    return why.empty() ? std::string() : Tr("line", "cannot find the host %1: %2").arg(endpoint.host).arg(why).str();
 }
 
 }  // namespace Vk35Ctl

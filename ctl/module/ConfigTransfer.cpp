@@ -235,7 +235,7 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
     progress(Tr("apply", "restarted the module"));
     const auto station = static_cast<std::uint8_t>(wanted.ValueOf(RegisterMap::Register::StationAddress));
     if (const std::string why = link.Reopen(*line, station); !why.empty()) {
-        report.silence = {why, why};
+        report.silence = InBoth([&] { return link.LastError(); });
         return report;
     }
     ConfirmCommunication(link, wanted, report, progress);

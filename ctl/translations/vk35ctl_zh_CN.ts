@@ -1395,10 +1395,165 @@ DIR/commissioning.csv 中添加一行。
     </message>
 </context>
 <context>
+    <name>line</name>
+    <message>
+        <source>%1 is not a URL (rtuovertcp://HOST:PORT or tcp://HOST[:PORT])</source>
+        <translation>%1 不是 URL (应为 rtuovertcp://主机:端口 或 tcp://主机[:端口])</translation>
+    </message>
+    <message>
+        <source>%1 has the unknown scheme &quot;%2&quot;: a device server is reached by rtuovertcp:// or tcp://</source>
+        <translation>%1 的协议 &quot;%2&quot; 未知: 设备服务器用 rtuovertcp:// 或 tcp:// 访问</translation>
+    </message>
+    <message>
+        <source>%1 has an IPv6 address without its closing bracket</source>
+        <translation>%1 中的 IPv6 地址缺少右方括号</translation>
+    </message>
+    <message>
+        <source>%1 has &quot;%2&quot; after the IPv6 address where a port belongs</source>
+        <translation>%1 中 IPv6 地址之后应是端口，却是 &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>%1 has an IPv6 address that is not in brackets: write it as [ADDRESS]:PORT</source>
+        <translation>%1 中的 IPv6 地址没有加方括号: 请写成 [地址]:端口</translation>
+    </message>
+    <message>
+        <source>%1 names no host</source>
+        <translation>%1 未指明主机</translation>
+    </message>
+    <message>
+        <source>%1 has a host &quot;%2&quot; that is not a name or an address</source>
+        <translation>%1 中的主机 &quot;%2&quot; 既不是主机名也不是地址</translation>
+    </message>
+    <message>
+        <source>%1 names no port: an RTU-over-TCP server has no standard one, write rtuovertcp://HOST:PORT</source>
+        <translation>%1 未指明端口: RTU over TCP 服务器没有标准端口，请写成 rtuovertcp://主机:端口</translation>
+    </message>
+    <message>
+        <source>%1 has the port &quot;%2&quot;: a port is a number from 1 to 65535</source>
+        <translation>%1 的端口 &quot;%2&quot; 无效: 端口是 1 到 65535 之间的数字</translation>
+    </message>
+    <message>
+        <source>the port gave no descriptor</source>
+        <translation>通迅口未给出文件描述符</translation>
+    </message>
+    <message>
+        <source>the port does not take %1 baud</source>
+        <translation>通迅口不支持波特率 %1</translation>
+    </message>
+    <message>
+        <source>the port cannot be held for this program alone: %1</source>
+        <translation>无法独占通迅口: %1</translation>
+    </message>
+    <message>
+        <source>%1 at %2, station %3</source>
+        <translation>%1，%2，站地址 %3</translation>
+    </message>
+    <message>
+        <source>no reply to function %1 at register 0x%2 from %3</source>
+        <translation>%3 没有应答功能码 %1、寄存器 0x%2 的请求</translation>
+    </message>
+    <message>
+        <source>wrong CRC in the reply to function %1 at register 0x%2 from %3</source>
+        <translation>%3 对功能码 %1、寄存器 0x%2 的应答 CRC 错误</translation>
+    </message>
+    <message>
+        <source>a reply that does not answer function %1 at register 0x%2 from %3</source>
+        <translation>%3 的应答与功能码 %1、寄存器 0x%2 的请求不符</translation>
+    </message>
+    <message>
+        <source>the module refused function %1 at register 0x%2: exception %3 (%4), %5</source>
+        <translation>模块拒绝了功能码 %1、寄存器 0x%2 的请求: 异常码 %3 (%4)，%5</translation>
+    </message>
+    <message>
+        <source>another frame came right after the reply to function %1 at register 0x%2 from %3, so the reply cannot be trusted (a late reply to an earlier request, or two modules answering)</source>
+        <translation>%3 对功能码 %1、寄存器 0x%2 的应答之后紧接着又来了一帧，该应答不可信 (可能是对先前请求的迟到应答，或有两个模块同时应答)</translation>
+    </message>
+    <message>
+        <source>a frame began before function %1 at register 0x%2 was on the line to %3, so it answers an earlier request and cannot be trusted</source>
+        <translation>功能码 %1、寄存器 0x%2 的请求发往 %3 之前已有一帧开始，它应答的是先前的请求，不可信</translation>
+    </message>
+    <message>
+        <source>the port failed during function %1 at register 0x%2, %3</source>
+        <translation>功能码 %1、寄存器 0x%2 的请求进行中通迅口出错，%3</translation>
+    </message>
+    <message>
+        <source>cannot open %1 at %2: %3</source>
+        <translation>无法以 %2 打开 %1: %3</translation>
+    </message>
+    <message>
+        <source>retry %1 of %2 after %3</source>
+        <translation>第 %1 次重试 (共 %2 次)，原因: %3</translation>
+    </message>
+    <message>
+        <source>reading the register back after %1</source>
+        <translation>回读该寄存器，原因: %1</translation>
+    </message>
+    <message>
+        <source>%1; reading the register back failed too: %2</source>
+        <translation>%1；回读该寄存器也失败: %2</translation>
+    </message>
+    <message>
+        <source>%1; it reads back %2, not %3</source>
+        <translation>%1；回读值为 %2，而不是 %3</translation>
+    </message>
+    <message>
+        <source>retry %1 of %2, writing again after %3</source>
+        <translation>第 %1 次重试 (共 %2 次)，重新写入，原因: %3</translation>
+    </message>
+    <message>
+        <source>not a serial line: %1</source>
+        <translation>不是串口: %1</translation>
+    </message>
+    <message>
+        <source>the server took the connection and closed it at once: it is busy (many serve one client at a time)</source>
+        <translation>服务器接受连接后立即将其关闭: 服务器正忙 (许多服务器一次只服务一个客户端)</translation>
+    </message>
+    <message>
+        <source>no answer to the connection in time</source>
+        <translation>连接未在规定时间内得到应答</translation>
+    </message>
+    <message>
+        <source>connection refused (no server listens there)</source>
+        <translation>连接被拒绝 (该处没有服务器在监听)</translation>
+    </message>
+    <message>
+        <source>the address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>cannot find the host %1: %2</source>
+        <translation>找不到主机 %1: %2</translation>
+    </message>
+    <message>
+        <source>the connection cannot be set up: %1</source>
+        <translation>无法设置连接: %1</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>服务器关闭了连接</translation>
+    </message>
+    <message>
+        <source>the connection broke: %1</source>
+        <translation>连接中断: %1</translation>
+    </message>
+    <message>
+        <source>the server takes no more bytes</source>
+        <translation>服务器不再接收数据</translation>
+    </message>
+    <message>
+        <source>the connection failed: %1</source>
+        <translation>连接出错: %1</translation>
+    </message>
+</context>
+<context>
     <name>listen</name>
     <message>
         <source>%1 (%2) hung up</source>
         <translation>%1 (%2) 已断开</translation>
+    </message>
+    <message>
+        <source>listen cannot follow a bus through the Modbus TCP gateway %1: a gateway answers its own client and passes on no other master&apos;s traffic. Name a transparent server that copies the bus to every client (rtuovertcp://HOST:PORT)</source>
+        <translation>listen 无法经 Modbus TCP 网关 %1 监听总线: 网关只应答自己的客户端，不转发其他主站的通信。请指定一个把总线数据转发给每个客户端的透明传输服务器 (rtuovertcp://主机:端口)</translation>
     </message>
 </context>
 <context>
@@ -1893,10 +2048,6 @@ DIR/commissioning.csv 中添加一行。
         <translation>%1: 模块应以 COM1~COM100 或串口服务器的 URL 指定，不能是 %2</translation>
     </message>
     <message>
-        <source>the operand %1 %2</source>
-        <translation>参数 %1 %2</translation>
-    </message>
-    <message>
         <source>the operand %1 cannot be reached: %2</source>
         <translation>无法连接参数 %1: %2</translation>
     </message>
@@ -1920,6 +2071,10 @@ DIR/commissioning.csv 中添加一行。
         <source>refused to move the module from %1 to %2: %3 is a device server, whose serial side keeps its own settings, so the module would be lost behind it; nothing written. Give --gateway-follows when the server will be set to %2 by hand</source>
         <translation>拒绝把模块从 %1 改为 %2: %3 是串口服务器，其串口侧保持自己的参数，改动后将无法再访问到模块；什么都没有写。若服务器将由人工改为 %2，请加 --gateway-follows</translation>
     </message>
+    <message>
+        <source>the operand %1</source>
+        <translation>参数 %1</translation>
+    </message>
 </context>
 <context>
     <name>watch</name>
@@ -1934,6 +2089,18 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>watch ended after %1 failed readings in a row: %2</source>
         <translation>连续 %1 次读数失败，监视结束: %2</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>failure</source>
+        <translation>故障</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>失败: %1</translation>
     </message>
 </context>
 </TS>

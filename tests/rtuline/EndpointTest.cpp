@@ -10,6 +10,8 @@ struct UrlCase {
     const char* text;
     const char* url;    // the one spelling, or nothing when refused
     const char* error;  // a part of the refusal
+    EndpointProblem problem = EndpointProblem::None;
+    const char* detail = "";  // the part of the text at fault, for a program to word the refusal
 };
 
 // CTest lists each case by this, not by a dump of its bytes.
@@ -30,6 +32,8 @@ TEST_P(EndpointParsing, ReadsOrRefusesWithAReason)
     } else {
         EXPECT_FALSE(parsed.endpoint);
         EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.problem, c.problem);
+        EXPECT_EQ(parsed.detail, c.detail);
     }
 }
 
@@ -40,17 +44,27 @@ INSTANTIATE_TEST_SUITE_P(
                     UrlCase{"GatewayTrailingSlash", "tcp://10.0.0.7:1502/", "tcp://10.0.0.7:1502", nullptr},
                     UrlCase{"Ipv6", "rtuovertcp://[::1]:5020", "rtuovertcp://[::1]:5020", nullptr},
                     UrlCase{"Ipv6GatewayDefault", "tcp://[fe80::1]", "tcp://[fe80::1]:502", nullptr},
-                    UrlCase{"UnknownScheme", "udp://127.0.0.1:502", nullptr, "unknown scheme \"udp\""},
-                    UrlCase{"RtuWithoutPort", "rtuovertcp://127.0.0.1", nullptr, "no standard one"},
-                    UrlCase{"PortZero", "tcp://127.0.0.1:0", nullptr, "from 1 to 65535"},
-                    UrlCase{"PortTooLarge", "tcp://127.0.0.1:65536", nullptr, "from 1 to 65535"},
-                    UrlCase{"PortNotANumber", "tcp://127.0.0.1:50x", nullptr, "from 1 to 65535"},
-                    UrlCase{"EmptyPort", "tcp://127.0.0.1:", nullptr, "from 1 to 65535"},
-                    UrlCase{"NoHost", "tcp://:502", nullptr, "no host"},
-                    UrlCase{"BareIpv6", "tcp://::1:502", nullptr, "not in brackets"},
-                    UrlCase{"UnclosedIpv6", "tcp://[::1:502", nullptr, "closing bracket"},
-                    UrlCase{"PathAfterPort", "tcp://host:502/x", nullptr, "from 1 to 65535"},
-                    UrlCase{"NotAUrl", "/dev/ttyUSB0", nullptr, "is not a URL"}),
+                    UrlCase{"UnknownScheme", "udp://127.0.0.1:502", nullptr, "unknown scheme \"udp\"",
+                            EndpointProblem::UnknownScheme, "udp"},
+                    UrlCase{"RtuWithoutPort", "rtuovertcp://127.0.0.1", nullptr, "no standard one",
+                            EndpointProblem::NoPort},
+                    UrlCase{"PortZero", "tcp://127.0.0.1:0", nullptr, "from 1 to 65535", EndpointProblem::BadPort, "0"},
+                    UrlCase{"PortTooLarge", "tcp://127.0.0.1:65536", nullptr, "from 1 to 65535",
+                            EndpointProblem::BadPort, "65536"},
+                    UrlCase{"PortNotANumber", "tcp://127.0.0.1:50x", nullptr, "from 1 to 65535",
+                            EndpointProblem::BadPort, "50x"},
+                    UrlCase{"EmptyPort", "tcp://127.0.0.1:", nullptr, "from 1 to 65535", EndpointProblem::BadPort},
+                    UrlCase{"NoHost", "tcp://:502", nullptr, "no host", EndpointProblem::NoHost},
+                    UrlCase{"BareIpv6", "tcp://::1:502", nullptr, "not in brackets", EndpointProblem::BareIpv6},
+                    UrlCase{"UnclosedIpv6", "tcp://[::1:502", nullptr, "closing bracket",
+                            EndpointProblem::UnclosedIpv6},
+                    UrlCase{"JunkAfterIpv6", "tcp://[::1]x", nullptr, "after the IPv6 address",
+                            EndpointProblem::JunkAfterIpv6, "x"},
+                    UrlCase{"HostWithUser", "tcp://user@host:502", nullptr, "not a name or an address",
+                            EndpointProblem::BadHost, "user@host"},
+                    UrlCase{"PathAfterPort", "tcp://host:502/x", nullptr, "from 1 to 65535",
+                            EndpointProblem::BadPort, "502/x"},
+                    UrlCase{"NotAUrl", "/dev/ttyUSB0", nullptr, "is not a URL", EndpointProblem::NotAUrl}),
     [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
 TEST(EndpointParsing, TellsAUrlFromADevicePath)

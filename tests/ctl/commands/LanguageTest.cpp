@@ -17,6 +17,7 @@ class LanguageTest : public QObject {
     TempSettings settings;
     QTemporaryDir records;
     QTemporaryDir damaged;  // a record and a file that was one
+    QTemporaryDir logs;
 
     static QProcessEnvironment Locale(const QString& lang)
     {
@@ -27,11 +28,28 @@ class LanguageTest : public QObject {
         return environment;
     }
 
-    QStringList WithRecords(QStringList args) const
+    // RECORDS names the folder of records, DAMAGED one that also holds a file that is no record,
+    // LOG a file of this locale's own.
+    QStringList WithFiles(QStringList args, const QString& lang) const
     {
         args.replaceInStrings(QStringLiteral("RECORDS"), records.path());
         args.replaceInStrings(QStringLiteral("DAMAGED"), damaged.path());
+        args.replaceInStrings(QStringLiteral("LOG"), LogPath(lang));
         return args;
+    }
+
+    QString LogPath(const QString& lang) const { return logs.filePath(lang + QStringLiteral(".csv")); }
+
+    // The log's bytes but for the time each reading was asked, which no two runs share.
+    static QByteArray Untimed(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray untimed;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            untimed += line.mid(line.indexOf(',') + 1) + '\n';
+        return untimed;
     }
 
     // Where the second column of each line starts on the screen; -1 for a line of one column.
@@ -62,7 +80,8 @@ private slots:
     void init() { QSettings(QStringLiteral("vk35tool"), QStringLiteral("vk35tool")).clear(); }
 
     // "err", "out" or "page" holds the text; "same" runs again under C.UTF-8 and expects the
-    // same standard output; "aligned" expects the table's second column to start at one place.
+    // same standard output; "aligned" expects the table's second column to start at one place;
+    // "log" expects the text on the screen and the --csv file as a run under C.UTF-8 writes it.
     void speaksTheLocalesLanguage_data()
     {
         QTest::addColumn<QString>("lang");
@@ -112,6 +131,14 @@ private slots:
                                                 << "findings";
         QTest::newRow("table with Chinese cells") << zh << QStringList{"--input", "CH3=open", "--input", "CH6=over"}
                                                   << QStringList{"read", "COM1"} << 0 << "aligned" << "错误";
+        QTest::newRow("line error") << zh << QStringList{"--address", "7"} << QStringList{"read", "COM1", "--address", "9"}
+                                    << 3 << "err" << "9600 8 N 1，站地址 9 没有应答功能码 03";
+        QTest::newRow("device server's URL refused") << zh << QStringList() << QStringList{"read", "rtuovertcp://127.0.0.1"}
+                                                     << 2 << "err" << "rtuovertcp://127.0.0.1 未指明端口";
+        QTest::newRow("watch failure on the screen, English in its log")
+            << zh << QStringList{"--address", "7"}
+            << QStringList{"watch", "COM1", "--address", "9", "--count", "2", "--max-failures", "2", "--csv", "LOG"}
+            << 3 << "log" << "失败: ";
     }
 
     void speaksTheLocalesLanguage()
@@ -128,7 +155,7 @@ private slots:
             sim = std::make_unique<SimModule>(simArgs);
             MapPort(1, sim->Device());
         }
-        const Finished run = RunCtl(WithRecords(args), Locale(lang));
+        const Finished run = RunCtl(WithFiles(args, lang), Locale(lang));
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
         if (where == QStringLiteral("err")) {
             QVERIFY2(run.err.contains(says), qPrintable(run.err));
@@ -140,7 +167,7 @@ private slots:
             const QString html = QString::fromUtf8(page.readAll());
             QVERIFY2(html.contains(says), qPrintable(html.left(400)));
         } else if (where == QStringLiteral("same")) {
-            const Finished english = RunCtl(WithRecords(args), Locale(QStringLiteral("C.UTF-8")));
+            const Finished english = RunCtl(WithFiles(args, lang), Locale(QStringLiteral("C.UTF-8")));
             QCOMPARE(english.exitCode, exitCode);
             if (says.isEmpty()) {
                 QCOMPARE(run.out, english.out);
@@ -152,6 +179,15 @@ private slots:
                 QVERIFY(!part(run.out).isEmpty());
                 QCOMPARE(part(run.out), part(english.out));
             }
+        } else if (where == QStringLiteral("log")) {
+            QVERIFY2(run.out.contains(says), qPrintable(run.out));
+            const QString c = QStringLiteral("C.UTF-8");
+            const Finished english = RunCtl(WithFiles(args, c), Locale(c));
+            QCOMPARE(english.exitCode, exitCode);
+            QVERIFY2(!english.out.contains(says), qPrintable(english.out));
+            const QByteArray log = Untimed(LogPath(lang));
+            QVERIFY2(log.contains("no reply to function 03"), log.constData());
+            QCOMPARE(log, Untimed(LogPath(c)));
         } else {
             QVERIFY2(run.out.contains(says) && run.out.contains(QStringLiteral("通道")), qPrintable(run.out));
             const QList<int> starts = SecondColumns(run.out);

@@ -1,5 +1,8 @@
 #include "ctl/line/ModuleLink.h"
+#include "ctl/text/Said.h"
 #include "tests/ctl/line/FakeModbusMaster.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -85,5 +88,53 @@ TEST(ModuleLink, AReadIsTriedAgainUntilItsRetriesAreSpent)
         }
         EXPECT_EQ(module.reads.size(), c.asked);
         EXPECT_EQ(link.RetriesMade(), static_cast<int>(c.asked) - 1);
+    }
+}
+
+// A failure told in a record is asked for twice, as the run speaks and in English: each time
+// its text must come whole in that language, the read-back that followed a lost echo included.
+TEST(ModuleLink, ItsLastErrorSpeaksTheLanguageItIsAskedIn)
+{
+    int argc = 1;
+    char name[] = "ctl_line_tests";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    ASSERT_TRUE(Speak(Language::Chinese));
+    struct SpeakEnglishAfter {
+        ~SpeakEnglishAfter() { Speak(Language::English); }
+    } speakEnglishAfter;
+
+    const std::string english =
+        "no reply to function %1 at register 0x003C from COM1 (/dev/fake) at 9600 8 N 1, station 1";
+    const std::string chinese = "COM1 (/dev/fake)，9600 8 N 1，站地址 1 没有应答功能码 %1、寄存器 0x003C 的请求";
+    const auto fill = [](std::string text, const char* code) { return text.replace(text.find("%1"), 2, code); };
+    const struct {
+        const char* name;
+        bool write;
+        std::vector<Lost> lost;
+        std::string english;
+        std::string shown;
+    } cases[] = {
+        {"a read nobody answers", false, {Lost::Reply}, fill(english, "03"), fill(chinese, "03")},
+        {"a lost echo whose read-back is lost too", true, {Lost::Reply, Lost::Reply},
+         fill(english, "06") + "; reading the register back failed too: " + fill(english, "03"),
+         fill(chinese, "06") + "；回读该寄存器也失败: " + fill(chinese, "03")},
+        {"a lost write that reads back the old value", true, {Lost::Request},
+         fill(english, "06") + "; it reads back 1000, not 2000", fill(chinese, "06") + "；回读值为 1000，而不是 2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModbusMaster module;
+        module.registers[Reg] = Old;
+        module.lost.assign(c.lost.begin(), c.lost.end());
+        ModuleLink link(module, {1, "/dev/fake", Line{}, 1}, {0});
+        if (c.write)
+            EXPECT_NE(link.Write(Reg, New), WriteResult::Written);
+        else
+            EXPECT_FALSE(link.ReadOne(Reg));
+
+        const Said said = InBoth([&] { return link.LastError(); });
+        EXPECT_EQ(said.english, c.english);
+        EXPECT_EQ(said.shown, c.shown);
     }
 }
