@@ -1,5 +1,6 @@
 #include "ctl/commands/CommissionResult.h"
 
+#include "ctl/commands/ModuleProgress.h"
 #include "ctl/files/ShownVerdict.h"
 #include "ctl/text/Tr.h"
 
@@ -27,7 +28,7 @@ QJsonArray ReasonsJson(const std::vector<Reason>& reasons)
 
 std::string ReasonLine(const Reason& reason)
 {
-    return Tr("commission", "%1: %2; next: %3").arg(reason.step).arg(reason.shownWhat).arg(reason.shownNext);
+    return Tr("commission", "%1: %2; next: %3").arg(StepName(reason.step)).arg(reason.shownWhat).arg(reason.shownNext);
 }
 
 void PrintResult(const CommissioningRecord& record, const std::vector<Reason>& reasons, const WrittenRecord& written,

@@ -1,14 +1,29 @@
 #include "ctl/commands/ModuleProgress.h"
 
+#include "ctl/files/Table.h"
+#include "ctl/text/Tr.h"
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace Vk35Ctl {
 
 namespace {
 
 constexpr int BarWidth = 20;
+constexpr std::size_t StepColumns = 8;
+
+// The step's name, then the time since the module was found.
+std::string Head(const std::string& step, double elapsed)
+{
+    const std::string name = StepName(step);
+    char time[32];
+    std::snprintf(time, sizeof time, " %7.2f s  ", elapsed);
+    return name + std::string(StepColumns - std::min(StepColumns, TerminalColumns(name)), ' ') + time;
+}
 
 }  // namespace
 
@@ -20,9 +35,7 @@ ModuleProgress::ModuleProgress(std::ostream& err, std::string label)
 
 void ModuleProgress::Step(const std::string& step, const std::string& text)
 {
-    char head[64];
-    std::snprintf(head, sizeof head, "%-8s %7.2f s  ", step.c_str(), Elapsed());
-    m_err << m_label << "  " << head << text << std::endl;
+    m_err << m_label << "  " << Head(step, Elapsed()) << text << std::endl;
 }
 
 void ModuleProgress::Sample(int taken, int of)
@@ -30,11 +43,24 @@ void ModuleProgress::Sample(int taken, int of)
     if (!m_terminal && taken < of)
         return;
     const int filled = of > 0 ? taken * BarWidth / of : BarWidth;
-    char head[64];
-    std::snprintf(head, sizeof head, "%-8s %7.2f s  ", "sample", Elapsed());
-    m_err << (m_terminal ? "\r" : "") << m_label << "  " << head << "[" << std::string(filled, '#')
+    m_err << (m_terminal ? "\r" : "") << m_label << "  " << Head("sample", Elapsed()) << "[" << std::string(filled, '#')
           << std::string(BarWidth - filled, '.') << "] " << taken << "/" << of << (taken == of ? "\n" : "")
           << std::flush;
+}
+
+std::string StepName(const std::string& step)
+{
+    static const std::pair<const char*, const char*> Names[] = {
+        {"find", QT_TRANSLATE_NOOP("step", "find")},       {"found", QT_TRANSLATE_NOOP("step", "found")},
+        {"start", QT_TRANSLATE_NOOP("step", "start")},     {"read", QT_TRANSLATE_NOOP("step", "read")},
+        {"apply", QT_TRANSLATE_NOOP("step", "apply")},     {"confirm", QT_TRANSLATE_NOOP("step", "confirm")},
+        {"recover", QT_TRANSLATE_NOOP("step", "recover")}, {"sample", QT_TRANSLATE_NOOP("step", "sample")},
+        {"prove", QT_TRANSLATE_NOOP("step", "prove")},     {"retry", QT_TRANSLATE_NOOP("step", "retry")},
+    };
+    for (const auto& [name, text] : Names)
+        if (step == name)
+            return Tr("step", text);
+    return step;
 }
 
 double ModuleProgress::Elapsed() const

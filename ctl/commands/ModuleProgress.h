@@ -28,4 +28,7 @@ private:
     bool m_terminal;
 };
 
+// A step's name ("find", "apply", "prove"...) as a person reads it; --json keeps the name itself.
+std::string StepName(const std::string& step);
+
 }  // namespace Vk35Ctl

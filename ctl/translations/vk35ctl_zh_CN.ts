@@ -864,7 +864,7 @@
     </message>
     <message>
         <source>%1: not JSON (%2 at byte %3)</source>
-        <translation>%1: 不是 JSON (第 %3 字节处%2)</translation>
+        <translation>%1: 不是 JSON (%2，第 %3 字节)</translation>
     </message>
     <message>
         <source>%1: not a commissioning record</source>
@@ -1860,6 +1860,49 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>PORT	DEVICE	BAUD	STATION	ID</source>
         <translation>通迅口	设备	波特率	站地址	ID</translation>
+    </message>
+</context>
+<context>
+    <name>step</name>
+    <message>
+        <source>find</source>
+        <translation>查找</translation>
+    </message>
+    <message>
+        <source>found</source>
+        <translation>找到</translation>
+    </message>
+    <message>
+        <source>start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>apply</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>recover</source>
+        <translation>找回</translation>
+    </message>
+    <message>
+        <source>sample</source>
+        <translation>采样</translation>
+    </message>
+    <message>
+        <source>prove</source>
+        <translation>判定</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>重试</translation>
     </message>
 </context>
 <context>
