@@ -31,17 +31,21 @@ std::tuple<int, int, QString> ListingOrder(const QString& name)
     return {2, 0, name};
 }
 
-// Why `device` cannot be opened as a serial port; empty when it is a device.
-QString DeviceProblem(const QString& device)
+// Why `line` cannot be opened as a serial port; false when it is a device.
+bool DeviceProblem(RefusedLine& line)
 {
-    if (device.isEmpty())
-        return QStringLiteral("it names no device");
+    if (line.value.isEmpty()) {
+        line.why = RefusedLine::Why::NoDevice;
+        return true;
+    }
     struct stat status {};
-    if (::stat(QFile::encodeName(device).constData(), &status) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    if (!S_ISCHR(status.st_mode))
-        return QStringLiteral("it is not a device");
-    return {};
+    if (::stat(QFile::encodeName(line.value).constData(), &status) != 0) {
+        line.why = RefusedLine::Why::NoSuchPath;
+        line.error = errno;
+        return true;
+    }
+    line.why = RefusedLine::Why::NotADevice;
+    return !S_ISCHR(status.st_mode);
 }
 
 }  // namespace
@@ -58,23 +62,47 @@ PortTable PortTable::Read()
         const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
         if (port < FirstPort || port > LastPort)
             continue;
-        QString device = settings.value(name).toString().trimmed();
+        RefusedLine line;
+        line.key = name;
+        line.value = settings.value(name).toString().trimmed();
+        const QString& device = line.value;
         if (RtuLine::LooksLikeUrl(device.toStdString())) {
-            const RtuLine::ParsedEndpoint server = RtuLine::ParseEndpoint(device.toStdString());
-            if (server.endpoint)
-                table.m_configured.insert(port, QString::fromStdString(server.endpoint->Url()));
+            line.url = RtuLine::ParseEndpoint(device.toStdString());
+            line.why = RefusedLine::Why::BadUrl;
+            if (line.url.endpoint)
+                table.m_configured.insert(port, QString::fromStdString(line.url.endpoint->Url()));
             else
-                table.m_refused.insert(port, QStringLiteral("%1=%2 %3").arg(name, device, QString::fromStdString(server.error)));
+                table.m_refused.insert(port, line);
             continue;
         }
         if (!device.isEmpty())
             table.m_configured.insert(port, device);
 #ifndef Q_OS_WIN
-        if (const QString problem = DeviceProblem(device); !problem.isEmpty())
-            table.m_refused.insert(port, QStringLiteral("%1=%2 names no usable device: %3").arg(name, device, problem));
+        if (DeviceProblem(line))
+            table.m_refused.insert(port, line);
 #endif
     }
     return table;
+}
+
+QString RefusedLine::Sentence() const
+{
+    switch (why) {
+    case Why::NoDevice: return QStringLiteral("%1=%2 names no usable device: it names no device").arg(key, value);
+    case Why::NoSuchPath:
+        return QStringLiteral("%1=%2 names no usable device: %3").arg(key, value, QString::fromLocal8Bit(std::strerror(error)));
+    case Why::NotADevice: return QStringLiteral("%1=%2 names no usable device: it is not a device").arg(key, value);
+    case Why::BadUrl: return QStringLiteral("%1=%2 %3").arg(key, value, QString::fromStdString(url.error));
+    }
+    return {};
+}
+
+QMap<int, QString> PortTable::Refused() const
+{
+    QMap<int, QString> sentences;
+    for (auto line = m_refused.cbegin(); line != m_refused.cend(); ++line)
+        sentences.insert(line.key(), line->Sentence());
+    return sentences;
 }
 
 QMap<int, QString> PortTable::Devices() const

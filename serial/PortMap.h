@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtuline/Endpoint.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,20 @@ namespace PortMap {
 
 inline constexpr int FirstPort = 1;
 inline constexpr int LastPort = 100;
+
+// A "Ports" line that names no device the tool can use, and why, kept apart so that each
+// program can word it in its own language.
+struct RefusedLine {
+    enum class Why { NoDevice, NoSuchPath, NotADevice, BadUrl };
+    QString key;    // "COM5", as the line spells it
+    QString value;  // what it holds, trimmed
+    Why why = Why::NoDevice;
+    int error = 0;                // errno, for a path the system cannot look at
+    RtuLine::ParsedEndpoint url;  // what is wrong with a URL
+
+    // In English, as RefusedPorts() names it.
+    QString Sentence() const;
+};
 
 // The settings file's "Ports" group as read once, for a caller that asks about several
 // numbers or several times (vk35ctl's one command): each free function below reads it afresh.
@@ -28,7 +44,8 @@ public:
     const QString& Problem() const { return m_problem; }
     // As ConfiguredPorts() and RefusedPorts() below.
     const QMap<int, QString>& Configured() const { return m_configured; }
-    const QMap<int, QString>& Refused() const { return m_refused; }
+    QMap<int, QString> Refused() const;
+    const QMap<int, RefusedLine>& RefusedLines() const { return m_refused; }
     // As Devices() and Device() below; the system's ports are listed on each call that needs them.
     QMap<int, QString> Devices() const;
     QString Device(int port) const;
@@ -36,7 +53,7 @@ public:
 private:
     QString m_problem;
     QMap<int, QString> m_configured;
-    QMap<int, QString> m_refused;
+    QMap<int, RefusedLine> m_refused;
 };
 
 // The numbers the "Ports" settings group names, with their devices, whether they are there

@@ -3,6 +3,7 @@
 #include "ctl/commands/Options.h"
 #include "ctl/line/EndpointRefusal.h"
 #include "ctl/line/TcpRawLine.h"
+#include "ctl/text/ErrnoText.h"
 #include "ctl/text/Tr.h"
 
 #include "serial/AppSettings.h"
@@ -39,9 +40,29 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
     return device.toStdString();
 }
 
+namespace {
+
+// Why a "Ports" line names no usable device, in the run's language.
+std::string RefusedLineText(const PortMap::RefusedLine& line)
+{
+    using Why = PortMap::RefusedLine::Why;
+    switch (line.why) {
+    case Why::NoDevice:
+        return Tr("vk35ctl", "%1=%2 names no usable device: it names no device").arg(line.key).arg(line.value);
+    case Why::NoSuchPath:
+        return Tr("vk35ctl", "%1=%2 names no usable device: %3").arg(line.key).arg(line.value).arg(ErrnoText(line.error));
+    case Why::NotADevice:
+        return Tr("vk35ctl", "%1=%2 names no usable device: it is not a device").arg(line.key).arg(line.value);
+    case Why::BadUrl: return EndpointRefusal(line.url, (line.key + QLatin1Char('=') + line.value).toStdString());
+    }
+    return {};
+}
+
+}  // namespace
+
 bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err)
 {
-    const QMap<int, QString>& refused = table.Refused();
+    const QMap<int, PortMap::RefusedLine>& refused = table.RefusedLines();
     bool told = false;
     for (const int port : ports) {
         if (!refused.contains(port))
@@ -49,7 +70,7 @@ bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>&
         err << "vk35ctl: "
             << Tr("vk35ctl", "the settings file %1: %2; COM%3 stays unused until the line is mended")
                    .arg(AppSettings::FilePath())
-                   .arg(refused.value(port))
+                   .arg(RefusedLineText(refused.value(port)))
                    .arg(port)
             << "\n";
         told = true;
@@ -60,12 +81,12 @@ bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>&
 QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports)
 {
     const bool allInSettings = std::all_of(ports.begin(), ports.end(), [&table](int port) {
-        return table.Configured().contains(port) || table.Refused().contains(port);
+        return table.Configured().contains(port) || table.RefusedLines().contains(port);
     });
     if (!allInSettings || !table.Problem().isEmpty())
         return table.Devices();
     QMap<int, QString> devices = table.Configured();
-    for (const int refused : table.Refused().keys())
+    for (const int refused : table.RefusedLines().keys())
         devices.remove(refused);
     return devices;
 }

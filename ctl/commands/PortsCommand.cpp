@@ -14,7 +14,7 @@ int RunPorts(const Invocation&, Context& context)
         context.out << Tr("ports", "No COM number names a device.") << "\n";
     for (auto port = devices.cbegin(); port != devices.cend(); ++port)
         context.out << "COM" << port.key() << "\t" << port.value().toStdString() << "\n";
-    const QList<int> refused = context.ports.Refused().keys();
+    const QList<int> refused = context.ports.RefusedLines().keys();
     return ToldOfRefusedPorts(context.ports, {refused.begin(), refused.end()}, context.err) ? ExitCode::Usage
                                                                                              : ExitCode::Done;
 }

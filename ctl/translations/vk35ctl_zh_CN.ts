@@ -2118,6 +2118,18 @@ DIR/commissioning.csv 中添加一行。
         <source>the operand %1</source>
         <translation>参数 %1</translation>
     </message>
+    <message>
+        <source>%1=%2 names no usable device: it names no device</source>
+        <translation>%1=%2 没有指明可用的设备: 未填写设备</translation>
+    </message>
+    <message>
+        <source>%1=%2 names no usable device: %3</source>
+        <translation>%1=%2 没有指明可用的设备: %3</translation>
+    </message>
+    <message>
+        <source>%1=%2 names no usable device: it is not a device</source>
+        <translation>%1=%2 没有指明可用的设备: 它不是设备</translation>
+    </message>
 </context>
 <context>
     <name>watch</name>

@@ -133,6 +133,8 @@ private slots:
                                                   << QStringList{"read", "COM1"} << 0 << "aligned" << "错误";
         QTest::newRow("line error") << zh << QStringList{"--address", "7"} << QStringList{"read", "COM1", "--address", "9"}
                                     << 3 << "err" << "9600 8 N 1，站地址 9 没有应答功能码 03";
+        QTest::newRow("a Ports line refused") << zh << QStringList() << QStringList{"read", "COM9"} << 2 << "err"
+                                              << " 没有指明可用的设备: 它不是设备；在修正该行之前不使用 COM9\n";
         QTest::newRow("device server's URL refused") << zh << QStringList() << QStringList{"read", "rtuovertcp://127.0.0.1"}
                                                      << 2 << "err" << "rtuovertcp://127.0.0.1 未指明端口";
         QTest::newRow("watch failure on the screen, English in its log")
@@ -155,6 +157,8 @@ private slots:
             sim = std::make_unique<SimModule>(simArgs);
             MapPort(1, sim->Device());
         }
+        // COM9 names a folder, which no "Ports" line may.
+        MapPort(9, damaged.path());
         const Finished run = RunCtl(WithFiles(args, lang), Locale(lang));
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
         if (where == QStringLiteral("err")) {
