@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
 using namespace CtlProcess;
 
 // vk35ctl under a Chinese locale: what a person reads is Chinese, what a script reads is the
@@ -50,6 +54,17 @@ class LanguageTest : public QObject {
         for (const QByteArray& line : file.readAll().split('\n'))
             untimed += line.mid(line.indexOf(',') + 1) + '\n';
         return untimed;
+    }
+
+    // What the C library says of `error` under `locale`: in Chinese where its translations are
+    // installed, else in English.
+    static QString SystemWords(int error, const QString& locale)
+    {
+        const locale_t loaded = ::newlocale(LC_ALL_MASK, locale.toLatin1().constData(), locale_t{});
+        const QString words = QString::fromUtf8(loaded ? ::strerror_l(error, loaded) : std::strerror(error));
+        if (loaded)
+            ::freelocale(loaded);
+        return words;
     }
 
     // Where the second column of each line starts on the screen; -1 for a line of one column.
@@ -121,7 +136,7 @@ private slots:
         // The system's own words follow the locale; an English run keeps them English.
         QTest::newRow("system's words") << zh << QStringList{"--input", "CH3=open"}
                                         << QStringList{"watch", "COM1", "--count", "1", "--csv", "DAMAGED/no/log.csv"} << 2
-                                        << "err" << "/no/log.csv: 没有那个文件或目录\n";
+                                        << "err" << "/no/log.csv: " + SystemWords(ENOENT, zh) + "\n";
         QTest::newRow("system's words in English")
             << zh << QStringList{"--input", "CH3=open"}
             << QStringList{"watch", "COM1", "--count", "1", "--csv", "DAMAGED/no/log.csv", "--lang", "en"} << 2 << "err"
