@@ -44,8 +44,10 @@ bool DeviceProblem(RefusedLine& line)
         line.error = errno;
         return true;
     }
+    if (S_ISCHR(status.st_mode))
+        return false;
     line.why = RefusedLine::Why::NotADevice;
-    return !S_ISCHR(status.st_mode);
+    return true;
 }
 
 }  // namespace

@@ -19,11 +19,6 @@ namespace {
 
 const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-std::string CannotWrite(const QString& path, int error)
-{
-    return Tr("files", "cannot write %1: %2").arg(path).arg(ErrnoText(error));
-}
-
 std::string CannotAppend(const QString& path, int error)
 {
     return Tr("files", "cannot append to %1: %2").arg(path).arg(ErrnoText(error));

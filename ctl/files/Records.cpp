@@ -60,7 +60,6 @@ constexpr auto LockRetry = std::chrono::milliseconds(10);
 // A failed call's sentence, with the path as %1 and the system's words for errno as %2.
 const char* const CannotLock = QT_TRANSLATE_NOOP("files", "cannot lock %1: %2");
 const char* const CannotWriteRecordInto = QT_TRANSLATE_NOOP("files", "cannot write a record into %1: %2");
-const char* const CannotWrite = QT_TRANSLATE_NOOP("files", "cannot write %1: %2");
 
 std::string Errno(const char* sentence, const QString& path)
 {
@@ -233,10 +232,10 @@ WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
     const int fd = MakeFileInside(dir, RecordBaseName(record), temporary);
     if (fd < 0)
         return {{}, Errno(QT_TRANSLATE_NOOP("files", "cannot write into %1: %2"), dir)};
-    std::string why =
-        WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : Errno(CannotWrite, QFile::decodeName(temporary));
+    const QString written = QFile::decodeName(temporary);
+    std::string why = WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : CannotWrite(written, errno);
     if (::close(fd) != 0 && why.empty())
-        why = Errno(CannotWrite, QFile::decodeName(temporary));
+        why = CannotWrite(written, errno);
     if (!why.empty()) {
         ::unlink(temporary.constData());
         return {{}, why};

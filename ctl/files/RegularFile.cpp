@@ -77,8 +77,10 @@ FileBytes ReadRegularFile(const std::string& path, std::size_t limit, FileKind k
 std::string WritableTargetProblem(const std::string& path)
 {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return errno == ENOENT ? std::string() : Tr("files", "cannot write %1: %2").arg(path).arg(ErrnoText(errno)).str();
+    if (::stat(path.c_str(), &status) != 0) {
+        const int error = errno;
+        return error == ENOENT ? std::string() : CannotWrite(QString::fromStdString(path), error);
+    }
     if (!S_ISREG(status.st_mode))
         return Tr("files", "will not write %1: it is not a regular file").arg(path);
     // The file is replaced by a rename, which its own mode does not stop; and root passes
@@ -86,6 +88,11 @@ std::string WritableTargetProblem(const std::string& path)
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
         return Tr("files", "will not write %1: it is read-only").arg(path);
     return {};
+}
+
+std::string CannotWrite(const QString& path, int error)
+{
+    return Tr("files", "cannot write %1: %2").arg(path).arg(ErrnoText(error));
 }
 
 bool WriteAll(int fd, const QByteArray& data)

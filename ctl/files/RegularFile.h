@@ -28,6 +28,9 @@ FileBytes ReadRegularFile(const std::string& path, std::size_t limit, FileKind k
 // be written.
 std::string WritableTargetProblem(const std::string& path);
 
+// That `path` cannot be written, with the system's words for `error`, in the run's language.
+std::string CannotWrite(const QString& path, int error);
+
 // Writes the whole of `data` to `fd`, again after an interruption; false when it could not,
 // with errno saying why (ENOSPC for a device that takes no more).
 bool WriteAll(int fd, const QByteArray& data);

@@ -206,7 +206,8 @@ bool TcpRawLine::Receive()
             return false;
         }
         if (got < 0) {
-            Ended(Tr("line", "the connection broke: %1").arg(ErrnoText(errno)));
+            const int error = errno;  // before Tr, which may touch it
+            Ended(Tr("line", "the connection broke: %1").arg(ErrnoText(error)));
             return false;
         }
         m_heardAnything = true;
@@ -259,7 +260,8 @@ bool TcpRawLine::Send(const Module1::Bytes& bytes)
             continue;
         }
         if (wrote <= 0) {
-            Ended(Tr("line", "the connection broke: %1").arg(ErrnoText(errno)));
+            const int error = errno;  // before Tr, which may touch it
+            Ended(Tr("line", "the connection broke: %1").arg(ErrnoText(error)));
             return false;
         }
         done += static_cast<std::size_t>(wrote);
@@ -278,7 +280,8 @@ RawLine::Wait TcpRawLine::ReadSome(Module1::Bytes& into, std::size_t room, Clock
         pollfd readable{m_fd, POLLIN, 0};
         const int ready = poll(&readable, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) {
-            Ended(Tr("line", "the connection failed: %1").arg(ErrnoText(errno)));
+            const int error = errno;  // before Tr, which may touch it
+            Ended(Tr("line", "the connection failed: %1").arg(ErrnoText(error)));
             return Wait::Failed;
         }
         // What came before the end is still read; the next read fails.

@@ -20,16 +20,20 @@ struct Step {
     bool silent = false;
 };
 
+using Progress = std::function<void(const std::string&)>;
+
+// Keeps what did not take, in both languages, and tells it as it happens.
+void AddFailure(ApplyReport& report, Said failure, const Progress& progress)
+{
+    report.failed.push_back(std::move(failure));
+    progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
+}
+
 // Writes one field and reads it back.
 Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport& report,
-                    const std::function<void(const std::string&)>& progress)
+                    const Progress& progress)
 {
     const ConfigField& field = ConfigFields().at(difference.field);
-    // `why` builds the text, once in each language.
-    const auto fail = [&](auto&& why) {
-        report.failed.push_back(InBoth(why));
-        progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
-    };
     const auto unknown = [&] {
         report.unknown.push_back(field.name);
         report.silence = InBoth([&] { return link.LastError(); });
@@ -46,27 +50,27 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
             progress(Tr("apply", "not written %1: %2").arg(field.name).arg(report.silence.shown));
             return {false, true};
         }
-        fail([&] {
+        AddFailure(report, InBoth([&] {
             return Tr("apply", "%1: %2 refused: %3; the module takes %4")
                 .arg(field.name)
                 .arg(ValueText(field.shape, difference.to))
                 .arg(link.LastError())
                 .arg(RangeText(field.shape))
                 .str();
-        });
+        }), progress);
         return {};
     }
     const auto readBack = link.ReadOne(field.reg);
     if (!readBack)
         return unknown();
     if (*readBack != difference.to) {
-        fail([&] {
+        AddFailure(report, InBoth([&] {
             return Tr("apply", "%1: wrote %2, reads back %3")
                 .arg(field.name)
                 .arg(ValueText(field.shape, difference.to))
                 .arg(ValueText(field.shape, *readBack))
                 .str();
-        });
+        }), progress);
         return {};
     }
     report.changed.push_back(DifferenceText(difference));
@@ -113,7 +117,7 @@ std::optional<std::map<std::uint16_t, std::uint16_t>> ReadCommunication(ModuleLi
 
 // After the restart: the communication settings as the module now reports them, at the new line.
 bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyReport& report,
-                          const std::function<void(const std::string&)>& progress)
+                          const Progress& progress)
 {
     const auto values = ReadCommunication(link);
     if (!values) {
@@ -127,14 +131,13 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
         const std::uint16_t value = values->at(field.reg);
         const std::uint16_t expected = wanted.ValueOf(field.reg);
         if (value != expected) {
-            report.failed.push_back(InBoth([&] {
+            AddFailure(report, InBoth([&] {
                 return Tr("apply", "%1: after the restart reads %2, not %3")
                     .arg(field.name)
                     .arg(ValueText(field.shape, value))
                     .arg(ValueText(field.shape, expected))
                     .str();
-            }));
-            progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
+            }), progress);
         }
     }
     progress(Tr("apply", "confirmed at %1").arg(DescribeAddress(link.Address())));
@@ -163,7 +166,7 @@ std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::
 }
 
 ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,
-                        const std::function<void(const std::string&)>& progress,
+                        const Progress& progress,
                         const std::function<bool()>& stopAsked)
 {
     ApplyReport report;
@@ -173,12 +176,11 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
         return ConfigFields().at(d.field).communication;
     });
     if (touchesCommunication && !line) {
-        report.failed.push_back(InBoth([] {
+        AddFailure(report, InBoth([] {
             return Tr("apply", "stop_bits: the new settings could not be confirmed, since a computer's serial port "
                                "cannot run 1.5 stop bits; nothing written")
                 .str();
-        }));
-        progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
+        }), progress);
         return report;
     }
     bool communicationChanged = false;
@@ -192,10 +194,9 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
         }
         // A failure leaves the module at the settings it is reachable at.
         if (field.communication && !report.failed.empty()) {
-            report.failed.push_back(InBoth([&] {
+            AddFailure(report, InBoth([&] {
                 return Tr("apply", "%1: not written, since something before it did not take").arg(field.name).str();
-            }));
-            progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
+            }), progress);
             continue;
         }
         const Step step = WriteAndVerify(link, difference, report, progress);
@@ -219,12 +220,11 @@ ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const Mod
     if (!report.failed.empty()) {
         // Without a restart the module stays reachable as it is; the user has to know that
         // what was written waits for the next one.
-        report.failed.push_back(InBoth([] {
+        AddFailure(report, InBoth([] {
             return Tr("apply", "communication settings written but the module not restarted, since something did "
                                "not take: they take effect at its next restart")
                 .str();
-        }));
-        progress(Tr("apply", "FAILED %1").arg(report.failed.back().shown));
+        }), progress);
         return report;
     }
 
