@@ -26,6 +26,7 @@ inline constexpr int MostRetries = 100;
 enum class Failure {
     None,
     NoReply,    // nothing complete came back in time
+    EchoOnly,   // only a copy of the request came back: an adapter's echo, the module silent
     BadCrc,     // a reply came, its CRC was wrong
     Exception,  // the module refused the request; the code says why
     BadReply,   // a reply with a right CRC that does not answer the request
@@ -55,6 +56,10 @@ public:
                          std::vector<std::uint16_t>& values) = 0;
     // Function 06. Whether the value took is for a read-back to tell.
     virtual Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) = 0;
+
+    // How many copies of a request an adapter handed back and were taken off before the
+    // reply, since this master was made: a fact of the line worth telling, never a fault.
+    virtual int EchoesTakenOff() const { return 0; }
 };
 
 }  // namespace Vk35Ctl

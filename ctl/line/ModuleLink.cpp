@@ -42,6 +42,12 @@ std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address
     case Failure::None: return {};
     case Failure::NoReply:
         return Tr("line", "no reply to function %1 at register 0x%2 from %3").arg(code).arg(at).arg(whom);
+    case Failure::EchoOnly:
+        return Tr("line", "only copies of function %1 at register 0x%2 came back from %3, as an adapter's echo "
+                          "brings them: no answer of the module's own")
+            .arg(code)
+            .arg(at)
+            .arg(whom);
     case Failure::BadCrc:
         return Tr("line", "wrong CRC in the reply to function %1 at register 0x%2 from %3").arg(code).arg(at).arg(whom);
     case Failure::BadReply:
@@ -180,7 +186,8 @@ bool ModuleLink::WriteOnce(std::uint16_t reg, std::uint16_t value)
 bool ModuleLink::Retryable(const Outcome& outcome) const
 {
     switch (outcome.failure) {
-    case Failure::NoReply: return m_policy.silenceIsLost;
+    case Failure::NoReply:
+    case Failure::EchoOnly: return m_policy.silenceIsLost;
     case Failure::BadCrc:
     case Failure::BadReply:
     case Failure::SecondFrame:

@@ -1,6 +1,6 @@
 #include "ctl/line/PortMaster.h"
 
-#include "ctl/line/LibModbusMaster.h"
+#include "ctl/line/PosixRawLine.h"
 #include "ctl/line/RawLineMaster.h"
 #include "ctl/line/TcpRawLine.h"
 #include "rtuline/Endpoint.h"
@@ -14,10 +14,10 @@ std::string PortMaster::Open(const std::string& device, const Line& line)
         TcpOptions tcp;
         tcp.keepAlive = m_options.keepAlive;
         m_inner = std::make_unique<RawLineMaster>(
-            std::make_unique<TcpRawLine>(tcp),
-            RawLineMasterOptions{m_options.margin.value_or(DefaultTcpTimeoutMargin), true});
+            std::make_unique<TcpRawLine>(tcp), DeviceServerOptions(m_options.margin.value_or(DefaultTcpTimeoutMargin)));
     } else {
-        m_inner = std::make_unique<LibModbusMaster>(m_options.margin.value_or(DefaultTimeoutMargin));
+        m_inner = std::make_unique<RawLineMaster>(std::make_unique<PosixRawLine>(),
+                                                  SerialPortOptions(m_options.margin.value_or(DefaultTimeoutMargin)));
     }
     return m_inner->Open(device, line);
 }
@@ -34,6 +34,11 @@ Outcome PortMaster::Read(std::uint8_t station, std::uint8_t function, std::uint1
     if (!m_inner)
         return {Failure::PortLost};
     return m_inner->Read(station, function, first, count, values);
+}
+
+int PortMaster::EchoesTakenOff() const
+{
+    return m_inner ? m_inner->EchoesTakenOff() : 0;
 }
 
 Outcome PortMaster::Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value)

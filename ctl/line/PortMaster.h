@@ -15,8 +15,8 @@ struct PortMasterOptions {
     bool keepAlive = false;
 };
 
-// The master for what a COM number or an operand names: a serial device through libmodbus's
-// port, or a device server's URL over TCP. Chosen afresh at each open.
+// The master for what a COM number or an operand names: a serial device, or a device server's
+// URL over TCP. Chosen afresh at each open.
 class PortMaster : public ModbusMaster {
 public:
     explicit PortMaster(PortMasterOptions options) : m_options(options) {}
@@ -26,6 +26,7 @@ public:
     Outcome Read(std::uint8_t station, std::uint8_t function, std::uint16_t first, std::uint16_t count,
                  std::vector<std::uint16_t>& values) override;
     Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
+    int EchoesTakenOff() const override;
 
 private:
     PortMasterOptions m_options;

@@ -6,6 +6,7 @@
 #include "rtuline/ExactRate.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,6 +59,13 @@ std::string PosixRawLine::Open(const std::string& device, const Line& line, Acce
         Close();
         return Tr("line", "the port does not take %1 baud").arg(line.baud);
     }
+    // Exclusive when it talks: a further open of the tty by anyone but root fails while this
+    // one holds it. A listener puts nothing on the line, and may share it.
+    if (access == Access::Talk && ioctl(m_fd, TIOCEXCL) != 0) {
+        const std::string why = ErrnoText(errno);
+        Close();
+        return Tr("line", "the port cannot be held for this program alone: %1").arg(why);
+    }
     m_line = line;
     Discard();
     return {};
@@ -65,8 +73,10 @@ std::string PosixRawLine::Open(const std::string& device, const Line& line, Acce
 
 void PosixRawLine::Close()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        ioctl(m_fd, TIOCNXCL);  // the close below ends the hold anyway
         close(m_fd);
+    }
     m_fd = -1;
 }
 

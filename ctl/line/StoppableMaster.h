@@ -19,6 +19,7 @@ public:
     Outcome Read(std::uint8_t station, std::uint8_t function, std::uint16_t first, std::uint16_t count,
                  std::vector<std::uint16_t>& values) override;
     Outcome Write(std::uint8_t station, std::uint16_t reg, std::uint16_t value) override;
+    int EchoesTakenOff() const override { return m_inner->EchoesTakenOff(); }
 
     // True once a write was held back.
     bool Halted() const { return m_halted; }

@@ -76,7 +76,8 @@ TEST(RawLineMaster, TakesEachRepliesOwnValueOrNoneThroughAServersFaults)
         {"whole replies", Fast, [](int n) { return Whole(Prompt, n); }, {{Failure::None, 0}, {Failure::None, 1}}},
         {"a byte at a time", Fast, [](int n) { return Bytewise(Prompt, 1ms, n); },
          {{Failure::None, 0}, {Failure::None, 1}}},
-        {"1200 baud, 35 ms between packets", Slow, [](int n) { return Bytewise(Prompt, 35ms, n); },
+        // The first byte alone takes 9 ms to cross a 1200 baud line.
+        {"1200 baud, 35 ms between packets", Slow, [](int n) { return Bytewise(Prompt + 10ms, 35ms, n); },
          {{Failure::None, 0}, {Failure::None, 1}}},
         {"150 ms of latency", Fast, [](int n) { return Whole(150ms, n); }, {{Failure::None, 0}, {Failure::None, 1}}},
         {"the first reply late past its time",
@@ -108,7 +109,7 @@ TEST(RawLineMaster, TakesEachRepliesOwnValueOrNoneThroughAServersFaults)
         int requests = 0;
         auto line = std::make_unique<FakeRawLine>(
             [&requests, &row](const Module1::Bytes&, const Line&) { return row.server(requests++); });
-        RawLineMaster master(std::move(line), {DefaultTcpTimeoutMargin, false});
+        RawLineMaster master(std::move(line), {DefaultTcpTimeoutMargin, false, true});
         ASSERT_EQ(master.Open("rtuovertcp://127.0.0.1:1", row.line), "");
         for (std::size_t i = 0; i < row.reads.size(); ++i) {
             std::vector<std::uint16_t> values;
@@ -123,7 +124,7 @@ TEST(RawLineMaster, TakesEachRepliesOwnValueOrNoneThroughAServersFaults)
 
 TEST(RawLineMaster, AwaitsTheRequestAndTheReplyOnTheWirePlusTwoFrameGapsAndTheMargin)
 {
-    RawLineMaster master(std::make_unique<FakeRawLine>(), {500ms, false});
+    RawLineMaster master(std::make_unique<FakeRawLine>(), {500ms, false, true});
     ASSERT_EQ(master.Open("rtuovertcp://127.0.0.1:1", Fast), "");
     // 8 bytes out, 7 back at 9600 8N1 (1.0417 ms each), 3.5 characters of gap twice.
     const Module1::Bytes read{Station, ReadHolding, 0, 0x20, 0, 1};

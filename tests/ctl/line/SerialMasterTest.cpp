@@ -1,11 +1,13 @@
 #include "codec/Module1.h"
-#include "ctl/line/LibModbusMaster.h"
+#include "ctl/line/PosixRawLine.h"
+#include "ctl/line/RawLineMaster.h"
 #include "tests/support/Pty.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -121,7 +123,7 @@ struct Exchange {
 
 }  // namespace
 
-TEST(LibModbusMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
+TEST(SerialMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
 {
     const struct {
         const char* name;
@@ -135,8 +137,10 @@ TEST(LibModbusMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
          {{ReadHolding, RegisterA, Failure::SecondFrame}, {ReadHolding, RegisterB}, {ReadHolding, RegisterA}}},
         {"an earlier register's reply just ahead of the right one", {}, {{0, 1, Station, -1, -1, -1, 0x0050}, {}},
          {{ReadHolding, RegisterA, Failure::SecondFrame}, {ReadHolding, RegisterB}}},
-        {"a write's echo sent twice", {}, {{0, 2}, {}},
-         {{WriteSingle, RegisterA, Failure::SecondFrame}, {ReadHolding, RegisterB}}},
+        {"a write's echo sent twice where a read showed the line does not echo", {}, {{}, {0, 2}, {}},
+         {{ReadHolding, RegisterB}, {WriteSingle, RegisterA, Failure::SecondFrame}, {ReadHolding, RegisterB}}},
+        {"a write's echo sent twice before anything showed whether the line echoes", {}, {{0, 2}, {}},
+         {{WriteSingle, RegisterA, Failure::EchoOnly}, {ReadHolding, RegisterB}}},
         {"stations 248 to 255, which the Modbus standard reserves, read and written", {},
          {{0, 1, 250}, {0, 1, 250}, {0, 1, 255}},
          {{ReadHolding, RegisterA, Failure::None, -1, 250},
@@ -162,7 +166,7 @@ TEST(LibModbusMaster, NeverTakesBytesThatDoNotAnswerTheRequestForItsReply)
         ScriptedModule module(c.script);
         // A margin long enough that the late reply below comes while the next request still
         // waits out a reply time-out of silence.
-        LibModbusMaster master(std::chrono::milliseconds(250));
+        RawLineMaster master(std::make_unique<PosixRawLine>(), SerialPortOptions(std::chrono::milliseconds(250)));
         ASSERT_EQ(master.Open(module.Device(), TestLine), "");
         module.Send(c.unasked);
         for (const Exchange& exchange : c.exchanges) {
