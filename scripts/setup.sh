@@ -8,7 +8,6 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     qt6-l10n-tools qt6-tools-dev
     libgtest-dev libgmock-dev
-    libmodbus-dev
     locales
     fonts-wqy-zenhei
     xvfb xauth imagemagick x11-utils

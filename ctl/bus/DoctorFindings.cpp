@@ -192,10 +192,12 @@ std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan
         findings.push_back({"echo",
                             Tr("doctor", "the adapter echoes what it sends: %1 requests came back before the reply")
                                 .arg(Share(h.echoes, h.probes)),
-                            Tr("doctor", "switch the adapter's echo off (a jumper, a DIP switch or its driver's "
-                                         "RS-485 mode) or use an adapter with automatic direction control; doctor "
-                                         "took the echo off the replies and read on, the window and the other "
-                                         "commands will not")});
+                            Tr("doctor", "nothing to mend: vk35ctl and the window take the echo off and read on, "
+                                         "and on such a line a write counts only once the module's own answer or "
+                                         "the register read back proves it; switch the echo off (a jumper, a DIP "
+                                         "switch or its driver's RS-485 mode) only for another program that cannot "
+                                         "cope with it"),
+                            true});
     // On a line another master uses, a second frame or a garbled one is its traffic, or doctor's
     // reads colliding with it: no evidence of a second module or of noise.
     const bool shared = report.traffic.frames > 0 || h.foreign > 0;
@@ -257,6 +259,11 @@ std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan
                                 : Tr("doctor", "check the sensor and its wiring on %1").arg(channel)});
     }
     return findings;
+}
+
+bool NothingToMend(const std::vector<Finding>& findings)
+{
+    return std::all_of(findings.begin(), findings.end(), [](const Finding& f) { return f.information; });
 }
 
 }  // namespace Vk35Ctl

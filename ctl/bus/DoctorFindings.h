@@ -22,7 +22,13 @@ struct Finding {
     std::string id;       // "echo", "clash", ...: for scripts
     std::string finding;
     std::string hint;
+    // A fact of the line that every program here copes with, told so the user knows it:
+    // alone, it leaves the line healthy.
+    bool information = false;
 };
+
+// True when no finding asks the user to act.
+bool NothingToMend(const std::vector<Finding>& findings);
 
 // The findings the report holds, the most likely cause first.
 std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan);

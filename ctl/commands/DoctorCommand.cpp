@@ -102,7 +102,10 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
             {"min", times->min}, {"median", times->median}, {"p99", times->p99}, {"max", times->max}};
     QJsonArray list;
     for (const Finding& finding : findings)
-        list.append(QJsonObject{{"id", Text(finding.id)}, {"finding", Text(finding.finding)}, {"hint", Text(finding.hint)}});
+        list.append(QJsonObject{{"id", Text(finding.id)},
+                                {"finding", Text(finding.finding)},
+                                {"hint", Text(finding.hint)},
+                                {"information", finding.information}});
     const QJsonObject json{{"port", Text(port)},
                            {"device", Text(plan.device)},
                            {"line", Text(DescribeLine(plan.line))},
@@ -140,7 +143,7 @@ int RunDoctor(const Invocation& run, Context& context)
         PrintText(plan, run.operands[0], report, findings, context.out);
     if (NothingAnswers(report) || !report.portError.empty())
         return ExitCode::Communication;
-    return findings.empty() ? ExitCode::Done : ExitCode::Differs;
+    return NothingToMend(findings) ? ExitCode::Done : ExitCode::Differs;
 }
 
 }  // namespace Vk35Ctl

@@ -79,7 +79,10 @@ void PrintJson(const GatewayPlan& plan, const std::string& port, const GatewayRe
     }
     QJsonArray list;
     for (const Finding& finding : findings)
-        list.append(QJsonObject{{"id", Text(finding.id)}, {"finding", Text(finding.finding)}, {"hint", Text(finding.hint)}});
+        list.append(QJsonObject{{"id", Text(finding.id)},
+                                {"finding", Text(finding.finding)},
+                                {"hint", Text(finding.hint)},
+                                {"information", finding.information}});
     const QJsonObject json{{"port", Text(port)},
                            {"device", Text(plan.endpoint.Url())},
                            {"line", Text(DescribeLine(plan.line))},
@@ -118,7 +121,7 @@ int RunGatewayDoctor(const Invocation& run, Context& context, const std::string&
         PrintText(plan, port, report, findings, context.out);
     if (!report.connectError.empty() || NothingAnswersThrough(report))
         return ExitCode::Communication;
-    return findings.empty() ? ExitCode::Done : ExitCode::Differs;
+    return NothingToMend(findings) ? ExitCode::Done : ExitCode::Differs;
 }
 
 }  // namespace Vk35Ctl

@@ -20,6 +20,9 @@ namespace Vk35Ctl {
 
 namespace {
 
+// RTU bytes held read and not yet taken, and bytes read in one go, at most: far above any frame.
+constexpr std::size_t HeldAtMost = 4096;
+
 using Clock = std::chrono::steady_clock;
 
 // A server that serves one client at a time closes a further one as soon as it has taken it:
@@ -195,7 +198,10 @@ void TcpRawLine::Ended(const std::string& why)
 bool TcpRawLine::Receive()
 {
     std::array<std::uint8_t, 512> chunk{};
-    while (true) {
+    // A server that floods is read no faster than its bytes are taken, and a call returns
+    // even while bytes keep coming: the rest waits in the socket, whose buffer the kernel
+    // bounds, as a serial port's does.
+    for (std::size_t read = 0; read < HeldAtMost && m_rtu.size() < HeldAtMost; read += chunk.size()) {
         const ssize_t got = recv(m_fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
         if (got < 0 && errno == EINTR)
             continue;
@@ -225,6 +231,7 @@ bool TcpRawLine::Receive()
             }
         }
     }
+    return true;
 }
 
 void TcpRawLine::Discard()

@@ -586,10 +586,6 @@
         <translation>转换器回显了发出的数据: %1 的请求在应答之前被原样收回</translation>
     </message>
     <message>
-        <source>switch the adapter&apos;s echo off (a jumper, a DIP switch or its driver&apos;s RS-485 mode) or use an adapter with automatic direction control; doctor took the echo off the replies and read on, the window and the other commands will not</source>
-        <translation>请关闭转换器的回显 (跳线、拨码开关或驱动中的 RS-485 模式)，或换用自动收发切换的转换器；doctor 已去掉回显继续读数，调试软件和其他命令不会这样做</translation>
-    </message>
-    <message>
         <source>two modules answer station %1: %2 reads had a second reply with a right CRC, or two replies one over the other</source>
         <translation>有两个模块应答站地址 %1: %2 的读数收到了第二个 CRC 正确的应答，或两个应答相互重叠</translation>
     </message>
@@ -786,6 +782,10 @@
     <message>
         <source>%1 is no device server&apos;s URL</source>
         <translation>%1 不是串口服务器的 URL</translation>
+    </message>
+    <message>
+        <source>nothing to mend: vk35ctl and the window take the echo off and read on, and on such a line a write counts only once the module&apos;s own answer or the register read back proves it; switch the echo off (a jumper, a DIP switch or its driver&apos;s RS-485 mode) only for another program that cannot cope with it</source>
+        <translation>无需处理：vk35ctl 和调试软件窗口都会去掉回显后照常读取；在这样的线路上，写入要由模块自己的应答或读回的寄存器证实才算成功。只有本线路上另有程序处理不了回显时，才需关闭转换器的回显（跳线、拨码开关或驱动的 RS-485 模式）</translation>
     </message>
 </context>
 <context>
@@ -1433,10 +1433,6 @@ DIR/commissioning.csv 中添加一行。
         <translation>%1 的端口 &quot;%2&quot; 无效: 端口是 1 到 65535 之间的数字</translation>
     </message>
     <message>
-        <source>the port gave no descriptor</source>
-        <translation>通迅口未给出文件描述符</translation>
-    </message>
-    <message>
         <source>the port does not take %1 baud</source>
         <translation>通迅口不支持波特率 %1</translation>
     </message>
@@ -1543,6 +1539,10 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>the connection failed: %1</source>
         <translation>连接出错: %1</translation>
+    </message>
+    <message>
+        <source>only copies of function %1 at register 0x%2 came back from %3, as an adapter&apos;s echo brings them: no answer of the module&apos;s own</source>
+        <translation>%3 对功能码 %1、寄存器 0x%2 的请求只收回了请求本身的副本（转换器的回显就是这样），没有模块自己的应答</translation>
     </message>
 </context>
 <context>

@@ -28,8 +28,8 @@ private slots:
         QTest::addColumn<QString>("countedIn");
 
         QTest::newRow("healthy") << QStringList{} << QStringList{} << 0 << QStringList{} << QStringList{} << "replies";
-        QTest::newRow("echo") << QStringList{"--echo"} << QStringList{} << 1 << QStringList{"echo"}
-                              << QStringList{"switch the adapter's echo off"} << "echoed";
+        QTest::newRow("echo") << QStringList{"--echo"} << QStringList{} << 0 << QStringList{"echo"}
+                              << QStringList{"nothing to mend: vk35ctl and the window take the echo off"} << "echoed";
         QTest::newRow("noise") << QStringList{"--noise", "0.5", "--seed", "7"} << QStringList{"--reads", "20"} << 1
                                << QStringList{"noise"} << QStringList{"replies had the right length and a wrong CRC", "120 Ω terminator"} << "wrong_crc";
         QTest::newRow("slow") << QStringList{"--latency", "300"} << QStringList{"--reads", "4"} << 1

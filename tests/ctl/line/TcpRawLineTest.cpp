@@ -1,6 +1,7 @@
 #include "ctl/line/TcpRawLine.h"
 
 #include "codec/Mbap.h"
+#include "tests/support/ResidentSize.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 using Vk35Ctl::RawLine;
 using Vk35Ctl::TcpRawLine;
@@ -45,6 +49,21 @@ public:
     std::uint16_t Port() const { return m_port; }
 
     void Accept() { m_client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC); }
+    // Sends as fast as the link takes them until `stop`, or until `most` bytes are out.
+    void Flood(const std::atomic<bool>& stop, std::size_t most)
+    {
+        const std::vector<std::uint8_t> block(64 * 1024, 0x55);
+        for (std::size_t sent = 0; !stop && sent < most;) {
+            const ssize_t wrote = send(m_client, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
+            if (wrote <= 0)
+                return;
+            sent += static_cast<std::size_t>(wrote);
+        }
+    }
     // Each byte its own segment, as a device server that packs nothing sends them.
     void SendBytewise(const Module1::Bytes& bytes)
     {
@@ -179,4 +198,27 @@ TEST(TcpRawLine, ALineOpenedToListenSendsNothing)
     TcpRawLine line;
     ASSERT_EQ(line.Open(server.Url("rtuovertcp"), {}, RawLine::Access::Listen), "");
     EXPECT_FALSE(line.Send(Request));
+}
+
+// A server that sends without end: what waits to be read stays bounded by the socket, not by
+// how much the server sent.
+TEST(TcpRawLine, HoldsABoundedShareOfAFloodWhileItIsReadInFrames)
+{
+    LoopbackServer server;
+    TcpRawLine line;
+    ASSERT_EQ(line.Open(server.Url("rtuovertcp"), {}, RawLine::Access::Talk), "");
+    server.Accept();
+    constexpr std::size_t FloodBytes = 256u << 20;
+    std::atomic<bool> stop{false};
+    std::thread flood([&] { server.Flood(stop, FloodBytes); });
+    const long before = ResidentKb();
+    Module1::Bytes frame;
+    for (int i = 0; i < 20000; ++i) {
+        frame.clear();
+        ASSERT_EQ(line.ReadSome(frame, 256, 1s), RawLine::Wait::Bytes);
+    }
+    const long grown = ResidentKb() - before;
+    stop = true;
+    flood.join();
+    EXPECT_LT(grown, 32 * 1024) << "kB";
 }
