@@ -2,6 +2,7 @@
 
 #include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
+#include "ctl/text/Tr.h"
 
 #include <optional>
 
@@ -33,9 +34,20 @@ std::unique_ptr<OpenedModule> OpenModule(const std::string& portText, const Invo
         context.err << "vk35ctl: " << why << "\n";
         return nullptr;
     }
-    if (run.Has(Verbose))
+    if (run.Has(Verbose)) {
+        module->verbose = &context.err;
         module->link.OnRetry([&err = context.err](const std::string& text) { err << "vk35ctl: " << text << "\n"; });
+    }
     return module;
+}
+
+OpenedModule::~OpenedModule()
+{
+    if (verbose && master->EchoesTakenOff() > 0)
+        *verbose << "vk35ctl: "
+                 << Tr("line", "the adapter handed back %1 of the requests, each taken off before its reply")
+                        .arg(master->EchoesTakenOff())
+                 << "\n";
 }
 
 }  // namespace Vk35Ctl

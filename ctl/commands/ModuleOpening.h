@@ -6,6 +6,7 @@
 #include "ctl/line/PortLock.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace Vk35Ctl {
@@ -17,7 +18,12 @@ struct OpenedModule {
         : lock(address.device), master(std::move(opened)), link(*master, address, {retries})
     {
     }
+    // With -v, the adapter's echoes the command met are counted once it is done with the line.
+    ~OpenedModule();
+    OpenedModule(const OpenedModule&) = delete;
+    OpenedModule& operator=(const OpenedModule&) = delete;
 
+    std::ostream* verbose = nullptr;
     PortLock lock;
     std::unique_ptr<ModbusMaster> master;
     ModuleLink link;

@@ -1544,6 +1544,10 @@ DIR/commissioning.csv 中添加一行。
         <source>only copies of function %1 at register 0x%2 came back from %3, as an adapter&apos;s echo brings them: no answer of the module&apos;s own</source>
         <translation>%3 对功能码 %1、寄存器 0x%2 的请求只收回了请求本身的副本（转换器的回显就是这样），没有模块自己的应答</translation>
     </message>
+    <message>
+        <source>the adapter handed back %1 of the requests, each taken off before its reply</source>
+        <translation>转换器回显了 %1 个请求，每个回显都已在应答之前去掉</translation>
+    </message>
 </context>
 <context>
     <name>listen</name>

@@ -99,6 +99,15 @@ private slots:
         QTest::newRow("read config: a reply sent twice")
             << single << "read" << none << QStringList{"-v"} << Faults{{Kind::Duplicate, 1, ReadHolding, StationRegister}}
             << "another frame came right after the reply";
+        // Every other reply repeated: the copy comes amid the quiet after its own reply, or
+        // lands in the next request's exchange, before, amid or after that request's reply.
+        for (const int ms : {3, 12, 25, 40}) {
+            Faults repeated;
+            for (int nth = 1; nth <= 15; nth += 2)
+                repeated.push_back({Kind::Duplicate, nth, ReadHolding, -1, std::chrono::milliseconds(ms)});
+            QTest::addRow("read config: every other reply repeated %d ms later", ms)
+                << single << "read" << none << QStringList{"-v"} << repeated << "";
+        }
         QTest::newRow("read config: a reply lost")
             << single << "read" << none << QStringList{"-v"} << Faults{{Kind::Drop, 1, ReadHolding, IdRegister}}
             << "retry 1 of 2 after no reply";
