@@ -223,7 +223,7 @@ RawLineMaster::Received RawLineMaster::Receive(const Module1::Bytes& frame, Cloc
     // A read's reply never looks like its request, so a copy before it can only be an echo.
     if (got.echoed && !write)
         m_echo = Echo::Echoes;
-    if (got.echoed && (!write || (m_echo == Echo::Echoes && !got.frame.empty())))
+    if (got.echoed && (!write || m_echo == Echo::Echoes))
         ++m_echoes;
     return got;
 }

@@ -135,7 +135,7 @@ TEST(ExchangeRules, EachRuleOfTheLineAsARow)
          [](const Module1::Bytes& request, int n) {
              return request[1] == WriteSingle ? std::vector<Piece>{{0ms, request}} : Echoing(request, n);
          },
-         {readA, {WriteSingle, 0x20, Failure::EchoOnly}, readB}, 2},
+         {readA, {WriteSingle, 0x20, Failure::EchoOnly}, readB}, 3},
         {"a lone copy of a write before anything showed whether the line echoes: not proven",
          [](const Module1::Bytes& request, int) { return std::vector<Piece>{{0ms, request}}; },
          {{WriteSingle, 0x20, Failure::EchoOnly}}},
@@ -217,4 +217,28 @@ TEST(ExchangeRules, ALineThatNeverFallsSilentFailsInBoundedTime)
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(Make(master, {ReadHolding, FirstRegister}).Ok());
     EXPECT_LT(fake.Elapsed(), 10s);
+}
+
+// A transparent device server passes the adapter's echo on with the reply, in packets of its
+// own: the echo is taken off there too, and a write the module never heard does not count.
+TEST(ExchangeRules, AnEchoThroughATransparentServerIsTakenOffAsOnASerialLine)
+{
+    bool moduleHears = true;
+    auto line = std::make_unique<FakeRawLine>([&moduleHears](const Module1::Bytes& request, const Line&) {
+        // The server packs the echo and the reply into one piece when they come close together.
+        Module1::Bytes packed = request;
+        if (moduleHears || request[1] != WriteSingle) {
+            const Module1::Bytes answer = AnswerTo(request);
+            packed.insert(packed.end(), answer.begin(), answer.end());
+        }
+        return std::vector<Piece>{{20ms, packed}};
+    });
+    RawLineMaster master(std::move(line), DeviceServerOptions(DefaultTcpTimeoutMargin));
+    ASSERT_EQ(master.Open("rtuovertcp://127.0.0.1:1", At9600), "");
+    EXPECT_TRUE(Make(master, {ReadHolding, 0x20}).Ok());
+    EXPECT_TRUE(Make(master, {WriteSingle, 0x20}).Ok());
+    moduleHears = false;
+    EXPECT_EQ(Make(master, {WriteSingle, 0x21}).failure, Failure::EchoOnly);
+    EXPECT_TRUE(Make(master, {ReadHolding, 0x21}).Ok());
+    EXPECT_EQ(master.EchoesTakenOff(), 4);
 }
