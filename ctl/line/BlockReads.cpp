@@ -18,7 +18,7 @@ constexpr std::uint8_t IllegalDataValue = 0x03;
 // A module that keeps a run apart says so with exception 02 or 03, or says nothing at all.
 bool RefusedAsABlock(const Outcome& outcome)
 {
-    return outcome.failure == Failure::NoReply
+    return ModuleSilent(outcome.failure)
            || (outcome.failure == Failure::Exception
                && (outcome.exceptionCode == IllegalDataAddress || outcome.exceptionCode == IllegalDataValue));
 }

@@ -35,6 +35,12 @@ enum class Failure {
     PortLost,   // the port failed under us
 };
 
+// Nothing of the module's own came back: silence, or an adapter's echo alone.
+inline bool ModuleSilent(Failure failure)
+{
+    return failure == Failure::NoReply || failure == Failure::EchoOnly;
+}
+
 struct Outcome {
     Failure failure = Failure::None;
     std::uint8_t exceptionCode = 0;

@@ -75,7 +75,7 @@ std::optional<std::vector<std::uint16_t>> ReadThroughLeftovers(ModuleLink& link,
         sent.Sent(Clock::now(), link.Address().line);
         values = link.Read(RegisterMap::Function::ReadHolding, first, count);
         const Failure failure = link.LastOutcome().failure;
-        if (failure == Failure::NoReply || failure == Failure::PortLost || failure == Failure::Exception)
+        if (ModuleSilent(failure) || failure == Failure::PortLost || failure == Failure::Exception)
             break;
     }
     return values;
@@ -108,7 +108,7 @@ std::optional<FoundModule> Probe(ModuleLink& link, std::uint8_t asked, ProbesSen
 {
     const auto found = StationAndId(link, asked, sent);
     if (!found) {
-        if (link.LastOutcome().failure != Failure::NoReply)
+        if (!ModuleSilent(link.LastOutcome().failure))
             notes.push_back(link.LastError());
         return std::nullopt;
     }
