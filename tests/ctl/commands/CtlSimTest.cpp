@@ -190,6 +190,88 @@ private slots:
         QCOMPARE(RunCtl(QStringList{"diff", File("saved.json"), "COM1"} + line).exitCode, 0);
     }
 
+    // A module whose store holds CH1's analog type 65529 and CH2's enable 42.
+    void codesTheModuleCannotHoldAreNamedNeverShownAsSettings()
+    {
+        SimModule module({"--preset", "0xC8=65529", "--preset", "0x259=42"});
+        MapPort(1, module.Device());
+
+        const Finished read = RunCtl({"read", "COM1", "config"});
+        QCOMPARE(read.exitCode, 1);
+        for (const char* shown : {"CH1 analog_type: not in the module's list (code 65529)",
+                                  "CH2 enable: not in the module's list (code 42)"})
+            QVERIFY2(read.err.contains(QString::fromUtf8(shown)), qPrintable(read.err));
+        QVERIFY2(QString(read.out).replace(QRegularExpression(" +"), " ")
+                     .contains("CH1 analog_type not in the module's list (code 65529)\n"),
+                 qPrintable(read.out));
+        QVERIFY2(!read.out.contains("65529\n"), qPrintable(read.out));
+
+        const Finished json = RunCtl({"read", "COM1", "all", "--json"});
+        QCOMPARE(json.exitCode, 1);
+        const QJsonObject printed = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        for (const char* section : {"config", "ad"}) {
+            const QJsonObject ch1 = printed[section].toObject()["channels"].toArray()[0].toObject();
+            QVERIFY2(ch1["analog_type"].isNull(), section);
+            QCOMPARE(ch1["analog_type_code"].toInt(), 65529);
+        }
+        const QJsonObject ch2 = printed["config"].toObject()["channels"].toArray()[1].toObject();
+        QVERIFY(ch2["enable"].isNull());
+        QCOMPARE(ch2["enable_code"].toInt(), 42);
+
+        const Finished chinese = RunCtl({"--lang", "zh_CN", "read", "COM1", "config"});
+        QCOMPARE(chinese.exitCode, 1);
+        QVERIFY2(chinese.err.contains("CH1 analog_type: ") && chinese.err.contains("65529")
+                     && !chinese.err.contains("not in the module's list"),
+                 qPrintable(chinese.err));
+    }
+
+    void saveLeavesTheFileAsItWasWhenTheModuleHoldsACodeItCannotHold()
+    {
+        SimModule module({"--preset", "0x259=42"});
+        MapPort(1, module.Device());
+        const QByteArray before = "{\"kept\": true}\n";
+        const QString path = File("good.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(before), before.size());
+        }
+
+        const Finished save = RunCtl({"save", "COM1", "-o", path});
+
+        QCOMPARE(save.exitCode, 1);
+        QVERIFY2(save.err.contains("CH2 enable: not in the module's list (code 42)"), qPrintable(save.err));
+        QVERIFY2(save.err.contains("nothing saved"), qPrintable(save.err));
+        QVERIFY2(!save.out.contains("saved"), qPrintable(save.out));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    // How a technician repairs such a module: a good configuration given to it.
+    void applyRepairsACodeTheModuleCannotHold()
+    {
+        SimModule good({});
+        SimModule garbled({"--preset", "0xC8=65529"});
+        MapPort(1, good.Device());
+        MapPort(2, garbled.Device());
+        QCOMPARE(RunCtl({"save", "COM1", "-o", File("good.json")}).exitCode, 0);
+
+        const Finished diff = RunCtl({"diff", "COM2", File("good.json")});
+        QCOMPARE(diff.exitCode, 1);
+        QVERIFY2(diff.out.contains("CH1 analog_type: not in the module's list (code 65529) -> 4~20mA"),
+                 qPrintable(diff.out));
+
+        const Finished apply = RunCtl({"apply", "COM2", File("good.json")});
+        QVERIFY2(apply.exitCode == 0, qPrintable(apply.out + apply.err));
+        QVERIFY2(apply.out.contains("changed CH1 analog_type: not in the module's list (code 65529) -> 4~20mA"),
+                 qPrintable(apply.out));
+        const Finished read = RunCtl({"read", "COM2", "config", "--json"});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+        QCOMPARE(QJsonDocument::fromJson(read.out.toUtf8())["config"]["channels"][0]["analog_type"].toString(),
+                 QStringLiteral("4~20mA"));
+    }
+
     void aModuleThatFallsSilentMidApplyGivesExit3AndWhatWasWritten()
     {
         SimModule module({"--baud", "9600"});
