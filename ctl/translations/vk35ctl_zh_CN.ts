@@ -345,14 +345,6 @@
         <translation>读回全部配置时: %1</translation>
     </message>
     <message>
-        <source>%1 does not read back as the configuration written to it</source>
-        <translation>%1 读回的内容与写入的配置不符</translation>
-    </message>
-    <message>
-        <source>%1 does not read back as the configuration written to it: %2</source>
-        <translation>%1 读回的内容与写入的配置不符: %2</translation>
-    </message>
-    <message>
         <source>saved the configuration of %1 (ID %2) to %3</source>
         <translation>已把 %1 (ID %2) 的配置保存到 %3</translation>
     </message>
@@ -477,6 +469,22 @@
     <message>
         <source>%1 to %2 tenths (%3 to %4)</source>
         <translation>%1 到 %2 (单位 0.1，即 %3 到 %4)</translation>
+    </message>
+    <message>
+        <source>nothing saved, since the module holds values it cannot hold; give it good ones with vk35ctl apply</source>
+        <translation>未保存任何内容，因为模块保存着它不应有的值；请用 vk35ctl apply 写入正确的值</translation>
+    </message>
+    <message>
+        <source>%1 left as it was: the configuration would not read back as itself</source>
+        <translation>%1 保持原样：该配置读回后与自身不符</translation>
+    </message>
+    <message>
+        <source>outside the module&apos;s range (%1)</source>
+        <translation>超出模块的取值范围 (%1)</translation>
+    </message>
+    <message>
+        <source>not in the module&apos;s list (code %1)</source>
+        <translation>不在模块的列表中 (代码 %1)</translation>
     </message>
 </context>
 <context>
