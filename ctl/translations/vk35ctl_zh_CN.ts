@@ -939,6 +939,10 @@ Reads the module and prints a table with the units the window shows:
   --json  print JSON
   --csv   print CSV
   -v      say where the module would not give registers in one request, and each retry
+
+A code the module cannot hold is believed only when two whole reads bring it; it is
+shown as &quot;not in the module&apos;s list (code N)&quot; (null in JSON), never as a setting, and
+the exit status is 1.
 </source>
         <translation>用法: vk35ctl read COMn [values|ad|config|all] [--json|--csv] [线路选项]
 
@@ -951,6 +955,9 @@ Reads the module and prints a table with the units the window shows:
   --json  输出 JSON
   --csv   输出 CSV
   -v      说明模块在哪里不肯一次给出全部寄存器，以及每次重试
+
+模块不可能有的代码，只有两次完整读取都得到它时才被采信；它显示为“不在模块的列表中 (代码 N)”
+(JSON 中为 null)，绝不当作设置显示，退出状态为 1。
 </translation>
     </message>
     <message>
@@ -962,6 +969,8 @@ Reads the module and prints a table with the units the window shows:
 
 Reads the module&apos;s whole configuration twice and, when the two reads agree, writes
 it, with its ID and the time, to FILE as JSON (the format is in the README).
+A module that holds a code it cannot hold is refused (exit status 1); FILE is written
+whole and only with what loads back as the configuration, else left as it was.
 
   -v  say where the module would not give registers in one request, and each retry
 </source>
@@ -969,6 +978,8 @@ it, with its ID and the time, to FILE as JSON (the format is in the README).
 
 把模块的全部配置读两遍，两次一致时连同模块 ID 和时间以 JSON 写入 FILE
 (格式见 README)。
+模块保存着它不可能有的代码时拒绝保存 (退出状态 1)；FILE 只写入能读回为该配置的内容，
+且整体写入，否则保持原样。
 
   -v  说明模块在哪里不肯一次给出全部寄存器，以及每次重试
 </translation>
