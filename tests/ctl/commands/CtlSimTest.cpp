@@ -62,13 +62,16 @@ QProcessEnvironment EnvironmentWithConfigHome(const QString& folder)
     return environment;
 }
 
-// The reply of a module whose every register holds zero to a request for registers.
-QByteArray ZerosFor(const QByteArray& request)
+// The reply to a request for registers of a module whose every register holds `word`.
+QByteArray WordsFor(const QByteArray& request, std::uint16_t word)
 {
     const auto count = static_cast<std::uint8_t>(request[5]);
     Module1::Bytes reply{static_cast<std::uint8_t>(request[0]), static_cast<std::uint8_t>(request[1]),
                          static_cast<std::uint8_t>(count * 2)};
-    reply.resize(reply.size() + count * 2, 0);
+    for (int i = 0; i < count; ++i) {
+        reply.push_back(static_cast<std::uint8_t>(word >> 8));
+        reply.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    }
     reply = Module1::AppendCrc(reply);
     return QByteArray(reinterpret_cast<const char*>(reply.data()), static_cast<qsizetype>(reply.size()));
 }
@@ -371,6 +374,8 @@ private slots:
         MapPort(1, line.SlavePath());
         QProcess ctl;
         StartCtl(ctl, {"read", "COM1", "ad"});
+        // The analog types first, 4~20mA each, so that no read is made again to prove them.
+        constexpr std::uint16_t FourTo20mA = 0x42;
         // 3.5 characters of 10 bits at 9600 baud.
         constexpr qint64 FrameGapNs = 3'645'833;
         QElapsedTimer sinceReply;
@@ -385,7 +390,7 @@ private slots:
             // Started before the reply goes out, so that the time measured is never less than
             // the silence the program kept.
             sinceReply.start();
-            line.Write(ZerosFor(asked));
+            line.Write(WordsFor(asked, request == 0 ? FourTo20mA : 0));
         }
         QVERIFY(ctl.waitForFinished(GenerousMs));
         QVERIFY2(ctl.exitCode() == 0, ctl.readAllStandardError().constData());
