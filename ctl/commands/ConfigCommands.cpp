@@ -282,8 +282,8 @@ int RunApply(const Invocation& run, Context& context)
         report.failed.push_back(InBoth([&] {
             return Tr("apply", "%1: reads back %2, the file holds %3")
                 .arg(field.name)
-                .arg(ValueText(field.shape, difference.from))
-                .arg(ValueText(field.shape, difference.to))
+                .arg(ShownValue(field.shape, difference.from))
+                .arg(ShownValue(field.shape, difference.to))
                 .str();
         }));
         context.out << Tr("apply", "FAILED %1").arg(report.failed.back().shown) << "\n";
