@@ -148,7 +148,11 @@ std::vector<CommandRow> Commands()
              "\n"
              "  --json  print JSON\n"
              "  --csv   print CSV\n"
-             "  -v      say where the module would not give registers in one request, and each retry\n"),
+             "  -v      say where the module would not give registers in one request, and each retry\n"
+             "\n"
+             "A code the module cannot hold is believed only when two whole reads bring it; it is\n"
+             "shown as \"not in the module's list (code N)\" (null in JSON), never as a setting, and\n"
+             "the exit status is 1.\n"),
          .run = RunRead},
         {.name = "save",
          .synopsis = "save COMn -o FILE",
@@ -163,6 +167,8 @@ std::vector<CommandRow> Commands()
              "\n"
              "Reads the module's whole configuration twice and, when the two reads agree, writes\n"
              "it, with its ID and the time, to FILE as JSON (the format is in the README).\n"
+             "A module that holds a code it cannot hold is refused (exit status 1); FILE is written\n"
+             "whole and only with what loads back as the configuration, else left as it was.\n"
              "\n"
              "  -v  say where the module would not give registers in one request, and each retry\n"),
          .run = RunSave},

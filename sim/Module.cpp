@@ -58,7 +58,7 @@ bool TakesInConfiguration(std::uint16_t first, std::uint16_t count)
 }  // namespace
 
 Module::Module(const ModuleSetup& setup, SimTime powerUp)
-    : m_setup(setup), m_active(setup.line), m_stored(setup.line), m_powerUp(powerUp)
+    : m_setup(setup), m_active(setup.line), m_stored(setup.line), m_presets(setup.presets), m_powerUp(powerUp)
 {
 }
 
@@ -87,6 +87,7 @@ std::optional<Module1::Bytes> Module::Serve(const Module1::Bytes& frame, SimTime
     if (function == WriteSingleRegister) {
         if (const auto refusal = Write(reg, value, now))
             return exceptionReply(*refusal);
+        m_presets.erase(reg);
         return frame;
     }
     if (value > 1 && m_setup.blocks != BlockRefusal::None && TakesInConfiguration(reg, value)) {
@@ -117,7 +118,8 @@ std::variant<Module1::Bytes, Module::Exception> Module::Read(std::uint8_t functi
         const auto word = function == ReadInputRegisters ? InputRegister(address, now) : HoldingRegister(address, now);
         if (!word)
             return Exception::IllegalDataAddress;
-        AppendWord(words, *word);
+        const auto preset = m_presets.find(address);
+        AppendWord(words, function == ReadHoldingRegisters && preset != m_presets.end() ? preset->second : *word);
     }
     return words;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <variant>
 
@@ -27,6 +28,9 @@ struct ModuleSetup {
     // A module whose firmware echoes the restart code and goes on as before, so a tool's
     // recovery from a module that stays at its old settings can be tried.
     bool ignoresRestart = false;
+    // Holding registers that read as these values, whatever their meaning, until they are
+    // written: a module whose store was garbled holds codes it would never take.
+    std::map<std::uint16_t, std::uint16_t> presets;
 };
 
 // One channel's configuration registers, each as last written.
@@ -74,6 +78,7 @@ private:
     LineSettings m_stored;
     std::array<ChannelConfig, Registers::ChannelCount> m_channels{};
     std::uint8_t m_sensorType = 0x00;
+    std::map<std::uint16_t, std::uint16_t> m_presets;
     SimTime m_powerUp;
 };
 

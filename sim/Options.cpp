@@ -47,6 +47,24 @@ std::optional<std::pair<int, ChannelInput>> FixedInput(std::string_view text)
     return std::pair{*channel - 1, *input};
 }
 
+// "REG=VALUE": a register, in decimal or with 0x in hex, and the value it reads as.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> Preset(std::string_view text)
+{
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    std::string_view reg = text.substr(0, equals);
+    const bool hex = reg.substr(0, 2) == "0x" || reg.substr(0, 2) == "0X";
+    std::uint16_t number{};
+    if (hex)
+        reg.remove_prefix(2);
+    const auto [end, error] = std::from_chars(reg.data(), reg.data() + reg.size(), number, hex ? 16 : 10);
+    const auto value = WholeNumber<std::uint16_t>(text.substr(equals + 1));
+    if (reg.empty() || error != std::errc() || end != reg.data() + reg.size() || !value)
+        return std::nullopt;
+    return std::pair{number, *value};
+}
+
 std::optional<BlockRefusal> BlockRefusalOf(std::string_view text)
 {
     if (text == "02")
@@ -146,6 +164,11 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
         if (!input)
             return false;
         options.module.fixedInputs[input->first] = input->second;
+    } else if (name == "--preset") {
+        const auto preset = Preset(value);
+        if (!preset)
+            return false;
+        options.module.presets[preset->first] = preset->second;
     } else {
         return false;
     }
@@ -157,7 +180,7 @@ bool TakesValue(std::string_view name)
     return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
            || name == "--input" || name == "--no-blocks" || name == "--noise" || name == "--seed"
            || name == "--latency" || name == "--boot" || name == "--bus-pause" || name == "--tcp"
-           || name == "--pack-ms" || name == "--tcp-latency" || name == "--drop-after";
+           || name == "--pack-ms" || name == "--tcp-latency" || name == "--drop-after" || name == "--preset";
 }
 
 // "300, 600, ..., 57600 or 115200"
@@ -218,7 +241,8 @@ std::string Synopsis()
            "                [--link PATH] [--input CHn=FRACTION|open|over]... [--no-blocks 02|03|silent]\n"
            "                [--no-restart] [--no-pacing] [--quiet] [--echo] [--noise P [--seed N]]\n"
            "                [--latency MS] [--clash] [--boot MS] [--bus [--bus-pause MS]]\n"
-           "                [--tcp PORT [--mbap] [--pack-ms N] [--tcp-latency MS] [--drop-after N]]\n";
+           "                [--tcp PORT [--mbap] [--pack-ms N] [--tcp-latency MS] [--drop-after N]]\n"
+           "                [--preset REG=VALUE]...\n";
 }
 
 std::string HelpText()
@@ -261,6 +285,9 @@ std::string HelpText()
              "                    slow module or a USB adapter's latency timer does\n"
              "  --clash           a second module at the same station answers too; its reply\n"
              "                    starts halfway through the first one's and the two overlap\n"
+             "  --preset REG=V    holding register REG (decimal, or hex with 0x) reads as V\n"
+             "                    until it is written, as a module whose store was garbled;\n"
+             "                    may be repeated\n"
              "  --boot MS         answer nothing for MS milliseconds (0 to 10000), as a module\n"
              "                    that is powering up; its 2 s reset window starts after them\n"
              "  --bus             play a master polling the module at full speed instead of\n"

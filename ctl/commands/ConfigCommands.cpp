@@ -5,6 +5,7 @@
 #include "ctl/module/ConfigFields.h"
 #include "ctl/files/ConfigFile.h"
 #include "ctl/module/ConfigTransfer.h"
+#include "ctl/module/HeldValues.h"
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/GatewayFollows.h"
 #include "ctl/commands/ModuleOpening.h"
@@ -39,11 +40,12 @@ Source ReadModule(const std::string& portText, const Invocation& run, Context& c
     BlockReader reader(module->link, run.Has(Verbose) ? &context.err : nullptr);
     std::optional<ModuleConfig> config;
     for (int read = 0; read < times; ++read) {
-        auto again = ReadConfig(reader);
-        if (!again) {
-            context.err << "vk35ctl: " << module->link.LastError() << "\n";
+        ConfigReading reading = ReadConfig(reader);
+        if (!reading.config) {
+            context.err << "vk35ctl: " << reading.why() << "\n";
             return {std::nullopt, ExitCode::Communication};
         }
+        auto& again = reading.config;
         if (config && (again->id != config->id || !Differences(*config, *again).empty())) {
             context.err << "vk35ctl: "
                         << Tr("config", "two whole reads of %1 disagree, so neither can be trusted; check the line "
@@ -62,13 +64,12 @@ Source ReadModule(const std::string& portText, const Invocation& run, Context& c
 std::optional<std::vector<Difference>> ReadBackDifferences(BlockReader& reader, const ModuleConfig& wanted,
                                                            Context& context)
 {
-    const auto now = ReadConfig(reader);
-    if (!now) {
-        context.err << "vk35ctl: " << Tr("config", "reading the whole configuration back: %1").arg(reader.Link().LastError())
-                    << "\n";
+    const ConfigReading now = ReadConfig(reader);
+    if (!now.config) {
+        context.err << "vk35ctl: " << Tr("config", "reading the whole configuration back: %1").arg(now.why()) << "\n";
         return std::nullopt;
     }
-    return Differences(*now, wanted);
+    return Differences(*now.config, wanted);
 }
 
 Source ReadFile(const std::string& path, Context& context)
@@ -118,21 +119,21 @@ int RunSave(const Invocation& run, Context& context)
     Source source = ReadModule(run.operands[0], run, context, AgreeingReads);
     if (!source.config)
         return source.failure;
+    // A file holds what a module can be given back, so a code the module cannot hold is no
+    // configuration to keep: apply from a good file repairs it.
+    if (const std::vector<UnheldValue> unheld = UnheldValues(*source.config); !unheld.empty()) {
+        for (const UnheldValue& value : unheld)
+            context.err << "vk35ctl: " << UnheldText(value) << "\n";
+        context.err << "vk35ctl: "
+                    << Tr("config", "nothing saved, since the module holds values it cannot hold; give it good ones "
+                                    "with vk35ctl apply")
+                    << "\n";
+        return ExitCode::Differs;
+    }
     source.config->savedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     const std::string path = run.Value(OutputFile).value_or(std::string());
     if (const std::string why = SaveConfig(*source.config, QString::fromStdString(path)); !why.empty()) {
         context.err << "vk35ctl: " << why << "\n";
-        return ExitCode::Usage;
-    }
-    const LoadedConfig saved = LoadConfig(QString::fromStdString(path));
-    if (!saved.config || saved.config->id != source.config->id || !Differences(*saved.config, *source.config).empty()) {
-        context.err << "vk35ctl: "
-                    << (saved.error.empty()
-                            ? Tr("config", "%1 does not read back as the configuration written to it").arg(path)
-                            : Tr("config", "%1 does not read back as the configuration written to it: %2")
-                                  .arg(path)
-                                  .arg(saved.error))
-                    << "\n";
         return ExitCode::Usage;
     }
     context.out << Tr("config", "saved the configuration of %1 (ID %2) to %3")
@@ -194,9 +195,10 @@ int RunApply(const Invocation& run, Context& context)
     const auto progress = [&](const std::string& line) { context.out << line << std::endl; };
     link.OnRetry(progress);
     BlockReader reader(link, run.Has(Verbose) ? &context.err : nullptr);
-    const auto current = ReadConfig(reader);
+    const ConfigReading reading = ReadConfig(reader);
+    const auto& current = reading.config;
     if (!current) {
-        context.err << "vk35ctl: " << link.LastError() << "\n";
+        context.err << "vk35ctl: " << reading.why() << "\n";
         return ExitCode::Communication;
     }
     if (const std::string why = ServerCannotFollow(run, run.operands[0], link.Address().device,
@@ -280,8 +282,8 @@ int RunApply(const Invocation& run, Context& context)
         report.failed.push_back(InBoth([&] {
             return Tr("apply", "%1: reads back %2, the file holds %3")
                 .arg(field.name)
-                .arg(ValueText(field.shape, difference.from))
-                .arg(ValueText(field.shape, difference.to))
+                .arg(ShownValue(field.shape, difference.from))
+                .arg(ShownValue(field.shape, difference.to))
                 .str();
         }));
         context.out << Tr("apply", "FAILED %1").arg(report.failed.back().shown) << "\n";

@@ -6,7 +6,8 @@
 namespace Vk35Ctl::ExitCode {
 
 inline constexpr int Done = 0;
-inline constexpr int Differs = 1;  // a verification failed, a value was refused, or configurations differ
+inline constexpr int Differs = 1;  // a verification failed, a value was refused, configurations differ, or
+                                   // the module holds a code it cannot hold
 inline constexpr int Usage = 2;
 inline constexpr int Communication = 3;
 inline constexpr int Stopped = 130;  // a stop signal came first, as a shell reports Ctrl-C

@@ -3,11 +3,15 @@
 #include "ctl/commands/Options.h"
 
 #include "ctl/module/ConfigTransfer.h"
+#include "ctl/module/HeldValues.h"
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/ModuleOpening.h"
 #include "ctl/files/Readout.h"
 #include "protocol/AdConversions.h"
 #include "protocol/RegisterMap.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace Vk35Ctl {
 
@@ -16,15 +20,27 @@ namespace {
 namespace Reg = RegisterMap::Register;
 using RegisterMap::ChannelRegister;
 
-std::optional<ReadSection> ReadValues(BlockReader& reader)
+// One section as read, the codes in it the module cannot hold, and why there is none.
+struct SectionRead {
+    std::optional<ReadSection> section;
+    std::vector<UnheldValue> unheld;
+    std::function<std::string()> why;
+};
+
+std::function<std::string()> LinkError(BlockReader& reader)
+{
+    return [link = &reader.Link()] { return link->LastError(); };
+}
+
+SectionRead ReadValues(BlockReader& reader)
 {
     const auto registers = reader.Link().Read(RegisterMap::Function::ReadHolding, Reg::PhysicalValue, RegisterMap::ChannelCount);
     if (!registers)
-        return std::nullopt;
-    return ValuesSection(*registers);
+        return {std::nullopt, {}, LinkError(reader)};
+    return {ValuesSection(*registers), {}, {}};
 }
 
-std::optional<ReadSection> ReadAd(BlockReader& reader)
+SectionRead ReadAd(BlockReader& reader)
 {
     struct Format {
         AdConversions::Format format;
@@ -42,28 +58,28 @@ std::optional<ReadSection> ReadAd(BlockReader& reader)
             registers.push_back(ChannelRegister(base, ch));
         return registers;
     };
-    const auto types = reader.Read(RegisterMap::Function::ReadHolding, channels(Reg::AnalogType));
-    if (!types)
-        return std::nullopt;
+    const HeldRead types = ReadHeld(reader, RegisterMap::Function::ReadHolding, channels(Reg::AnalogType));
+    if (!types.values)
+        return {std::nullopt, {}, WhyUnread(reader, types)};
     std::vector<AdReading> readings(RegisterMap::ChannelCount);
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
-        readings[ch].analogType = types->at(ChannelRegister(Reg::AnalogType, ch));
+        readings[ch].analogType = types.values->at(ChannelRegister(Reg::AnalogType, ch));
     for (const Format& format : formats) {
         const auto raw = reader.Read(format.function, channels(format.base));
         if (!raw)
-            return std::nullopt;
+            return {std::nullopt, {}, LinkError(reader)};
         for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
             readings[ch].raw[static_cast<std::size_t>(format.format)] = raw->at(ChannelRegister(format.base, ch));
     }
-    return AdSection(readings);
+    return {AdSection(readings), UnheldValues(*types.values), {}};
 }
 
-std::optional<ReadSection> ReadConfiguration(BlockReader& reader)
+SectionRead ReadConfiguration(BlockReader& reader)
 {
-    const auto config = ReadConfig(reader);
-    if (!config)
-        return std::nullopt;
-    return ConfigSection(*config);
+    ConfigReading reading = ReadConfig(reader);
+    if (!reading.config)
+        return {std::nullopt, {}, std::move(reading.why)};
+    return {ConfigSection(*reading.config), UnheldValues(*reading.config), {}};
 }
 
 }  // namespace
@@ -74,27 +90,34 @@ int RunRead(const Invocation& run, Context& context)
     const auto module = OpenModule(run.operands[0], run, context);
     if (!module)
         return ExitCode::Communication;
-    ModuleLink& link = module->link;
-    BlockReader blocks(link, run.Has(Verbose) ? &context.err : nullptr);
-    using Reader = std::optional<ReadSection> (*)(BlockReader&);
+    BlockReader blocks(module->link, run.Has(Verbose) ? &context.err : nullptr);
+    using Reader = SectionRead (*)(BlockReader&);
     const std::pair<const char*, Reader> sections[] = {
         {"values", ReadValues}, {"ad", ReadAd}, {"config", ReadConfiguration}};
     std::vector<ReadSection> printed;
+    std::vector<UnheldValue> unheld;
     for (const auto& [name, reader] : sections) {
         if (what != name && what != "all")
             continue;
-        auto section = reader(blocks);
-        if (!section) {
-            context.err << "vk35ctl: " << link.LastError() << "\n";
+        SectionRead read = reader(blocks);
+        if (!read.section) {
+            context.err << "vk35ctl: " << read.why() << "\n";
             return ExitCode::Communication;
         }
-        printed.push_back(std::move(*section));
+        printed.push_back(std::move(*read.section));
+        for (const UnheldValue& value : read.unheld)
+            if (std::find(unheld.begin(), unheld.end(), value) == unheld.end())
+                unheld.push_back(value);
     }
     const ReadFormat format = run.Has(Json) ? ReadFormat::Json
                               : run.Has(Csv) ? ReadFormat::Csv
                                                  : ReadFormat::Text;
     PrintSections(printed, format, context.out);
-    return ExitCode::Done;
+    // Two whole reads brought each of these alike: the module holds them, and the user must
+    // know it holds something no setting stands for.
+    for (const UnheldValue& value : unheld)
+        context.err << "vk35ctl: " << UnheldText(value) << "\n";
+    return unheld.empty() ? ExitCode::Done : ExitCode::Differs;
 }
 
 }  // namespace Vk35Ctl

@@ -240,7 +240,13 @@ LoadedConfig ConfigFromJson(const QByteArray& json)
 
 std::string SaveConfig(const ModuleConfig& config, const QString& path)
 {
-    return WriteWholeFile(path, ConfigToJson(config));
+    const QByteArray json = ConfigToJson(config);
+    // Proven before the file is touched, so the old file stands where the new would be wrong.
+    const LoadedConfig proof = ConfigFromJson(json);
+    if (!proof.config || !proof.refusals.empty() || proof.config->id != config.id
+        || !Differences(*proof.config, config).empty())
+        return Tr("config", "%1 left as it was: the configuration would not read back as itself").arg(path.toStdString());
+    return WriteWholeFile(path, json);
 }
 
 LoadedConfig LoadConfig(const QString& path)

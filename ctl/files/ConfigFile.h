@@ -20,7 +20,8 @@ struct LoadedConfig {
 QByteArray ConfigToJson(const ModuleConfig& config);
 LoadedConfig ConfigFromJson(const QByteArray& json);
 
-// Empty when written, else why not.
+// Empty when written, else why not: a configuration that would not load back as itself is not
+// written, and the file is left as it was.
 std::string SaveConfig(const ModuleConfig& config, const QString& path);
 LoadedConfig LoadConfig(const QString& path);
 

@@ -46,6 +46,14 @@ KeyedRow ChannelRow(int ch)
     return {{ChannelKey, std::int64_t{ch + 1}}};
 }
 
+// A text, or nothing where it would stand for a code the module cannot hold.
+decltype(KeyedValue::value) TextIfHeld(bool held, std::string text)
+{
+    if (!held)
+        return std::monostate{};
+    return text;
+}
+
 std::string TenthsText(std::uint16_t value)
 {
     return ReplyValues::TenthsText(static_cast<std::int16_t>(value));
@@ -55,28 +63,35 @@ std::string TenthsText(std::uint16_t value)
 // text stands for another: tenths as the number they stand for, a list's entry by its name.
 KeyedRow ConfigFieldValues(const ConfigField& field, std::uint16_t value)
 {
+    const bool held = InRange(field.shape, value);
     if (field.shape == Shape::Limit || field.shape == Shape::Calibration) {
         std::string shown = field.key;
         shown.erase(shown.size() - TenthsSuffix.size());
-        return {{shown, TenthsText(value)}, {field.key, std::int64_t{static_cast<std::int16_t>(value)}}};
+        return {{shown, TextIfHeld(held, TenthsText(value))},
+                {field.key, std::int64_t{static_cast<std::int16_t>(value)}}};
     }
-    if (field.shape == Shape::Station)
+    if (field.shape == Shape::Station && held)
         return {{field.key, ValueText(field.shape, value)}};
-    return {{field.key, ValueText(field.shape, value)}, {field.key + CodeSuffix, std::int64_t{value}}};
+    return {{field.key, TextIfHeld(held, ValueText(field.shape, value))},
+            {field.key + CodeSuffix, std::int64_t{value}}};
 }
 
 QJsonValue JsonOf(const KeyedValue& field)
 {
     if (const auto* number = std::get_if<std::int64_t>(&field.value))
         return static_cast<qint64>(*number);
-    return QString::fromStdString(std::get<std::string>(field.value));
+    if (const auto* text = std::get_if<std::string>(&field.value))
+        return QString::fromStdString(*text);
+    return QJsonValue::Null;
 }
 
 std::string CsvTextOf(const KeyedValue& field)
 {
     if (const auto* number = std::get_if<std::int64_t>(&field.value))
         return std::to_string(*number);
-    return std::get<std::string>(field.value);
+    if (const auto* text = std::get_if<std::string>(&field.value))
+        return *text;
+    return {};
 }
 
 void AddTo(QJsonObject& object, const KeyedRow& row)
@@ -147,10 +162,10 @@ ReadSection AdSection(const std::vector<AdReading>& channels)
     }
     for (int ch = 0; ch < static_cast<int>(channels.size()); ++ch) {
         const AdReading& reading = channels[ch];
-        const std::string type = ValueText(Shape::AnalogType, reading.analogType);
-        std::vector<std::string> shown{ChannelLabel(ch), type};
+        std::vector<std::string> shown{ChannelLabel(ch), ShownValue(Shape::AnalogType, reading.analogType)};
         KeyedRow row = ChannelRow(ch);
-        row.push_back({AnalogTypeKey, type});
+        row.push_back({AnalogTypeKey, TextIfHeld(InRange(Shape::AnalogType, reading.analogType),
+                                                 ValueText(Shape::AnalogType, reading.analogType))});
         row.push_back({AnalogTypeKey + CodeSuffix, std::int64_t{reading.analogType}});
         std::int16_t analogPosition = -1;
         RegisterMap::Analog_type_to_ListIndex(static_cast<std::uint8_t>(reading.analogType), analogPosition);
@@ -179,8 +194,9 @@ ReadSection ConfigSection(const ModuleConfig& config)
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const KeyedRow values = ConfigFieldValues(fields[i], config.values[i]);
         const std::string shownKey = values.front().key;
+        const auto* text = std::get_if<std::string>(&values.front().value);
         section.table.rows.push_back({fields[i].channel < 0 ? shownKey : ChannelLabel(fields[i].channel) + " " + shownKey,
-                                      std::get<std::string>(values.front().value)});
+                                      text ? *text : ShownValue(fields[i].shape, config.values[i])});
         KeyedRow& target = fields[i].channel < 0 ? section.keyed.module : section.keyed.channels[fields[i].channel];
         target.insert(target.end(), values.begin(), values.end());
     }

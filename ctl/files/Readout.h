@@ -12,10 +12,11 @@
 
 namespace Vk35Ctl {
 
-// A field for scripts: the text the window shows, or a register's number behind it.
+// A field for scripts: the text the window shows, or a register's number behind it; nothing
+// (null, an empty CSV field) for a code the module cannot hold, whose number stands beside it.
 struct KeyedValue {
     std::string key;
-    std::variant<std::string, std::int64_t> value;
+    std::variant<std::string, std::int64_t, std::monostate> value;
 };
 using KeyedRow = std::vector<KeyedValue>;
 

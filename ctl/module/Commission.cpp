@@ -174,11 +174,12 @@ void Confirm(BlockReader& reader, const ModuleConfig& wanted, const std::map<std
              CommissionOutcome& outcome, const CommissionProgress& progress)
 {
     ModuleLink& link = reader.Link();
-    outcome.after = ReadConfig(reader, confirmed);
+    const ConfigReading reading = ReadConfig(reader, confirmed);
+    outcome.after = reading.config;
     if (!outcome.after) {
         AddProblem(
             outcome, true, "confirm.unread", "confirm",
-            [&] { return Tr("commission", "the configuration could not be read back: %1").arg(link.LastError()).str(); },
+            [&] { return Tr("commission", "the configuration could not be read back: %1").arg(reading.why()).str(); },
             [&] { return LineAdvice(link.Address()); }, progress);
         return;
     }
@@ -304,11 +305,12 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
     // One reader for the module, so a run it gives only one register at a time is asked so
     // for the rest of its commissioning.
     BlockReader reader(link);
-    outcome.before = ReadConfig(reader);
+    const ConfigReading reading = ReadConfig(reader);
+    outcome.before = reading.config;
     if (!outcome.before) {
         AddProblem(
             outcome, true, "read.unread", "read",
-            [&] { return Tr("commission", "the configuration could not be read: %1").arg(link.LastError()).str(); },
+            [&] { return Tr("commission", "the configuration could not be read: %1").arg(reading.why()).str(); },
             [&] { return LineAdvice(link.Address()); }, progress);
         return outcome;
     }
@@ -348,7 +350,7 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
         // What this module holds where it answers is part of its record.
         if (found == Found::Elsewhere) {
             outcome.endedAt = link.Address();
-            outcome.after = ReadConfig(reader);
+            outcome.after = ReadConfig(reader).config;
         }
         if (found != Found::AtNewSettings)
             return outcome;

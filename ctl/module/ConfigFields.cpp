@@ -150,6 +150,15 @@ std::string ValueText(Shape shape, std::uint16_t value)
     return {};
 }
 
+std::string ShownValue(Shape shape, std::uint16_t value)
+{
+    if (InRange(shape, value))
+        return ValueText(shape, value);
+    if (IsNumber(shape))
+        return Tr("config", "outside the module's range (%1)").arg(ValueText(shape, value));
+    return Tr("config", "not in the module's list (code %1)").arg(value);
+}
+
 std::optional<std::uint16_t> ValueOfText(Shape shape, std::string_view text)
 {
     // The shapes shown as texts are short lists of codes, every one below 0x100.

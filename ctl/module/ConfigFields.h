@@ -41,6 +41,11 @@ bool IsNumber(Shape shape);
 // -125 (tenths). A value outside the field's range shows as its raw number.
 std::string ValueText(Shape shape, std::uint16_t value);
 
+// The value for a person: ValueText where the module can hold it, else what it is, so that no
+// code outside the module's lists is ever taken for a setting: "not in the module's list
+// (code 65529)", "outside the module's range (300)".
+std::string ShownValue(Shape shape, std::uint16_t value);
+
 // For the shapes shown as texts ("1.0", "NONE", "PT100", "4~20mA", "开启", and the rates):
 // the register value that ValueText shows as `text`.
 std::optional<std::uint16_t> ValueOfText(Shape shape, std::string_view text);

@@ -1,5 +1,6 @@
 #include "ctl/module/ConfigTransfer.h"
 
+#include "ctl/module/HeldValues.h"
 #include "ctl/text/Said.h"
 #include "ctl/text/Tr.h"
 #include "protocol/GuardCodes.h"
@@ -53,7 +54,7 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
         AddFailure(report, InBoth([&] {
             return Tr("apply", "%1: %2 refused: %3; the module takes %4")
                 .arg(field.name)
-                .arg(ValueText(field.shape, difference.to))
+                .arg(ShownValue(field.shape, difference.to))
                 .arg(link.LastError())
                 .arg(RangeText(field.shape))
                 .str();
@@ -67,14 +68,15 @@ Step WriteAndVerify(ModuleLink& link, const Difference& difference, ApplyReport&
         AddFailure(report, InBoth([&] {
             return Tr("apply", "%1: wrote %2, reads back %3")
                 .arg(field.name)
-                .arg(ValueText(field.shape, difference.to))
-                .arg(ValueText(field.shape, *readBack))
+                .arg(ShownValue(field.shape, difference.to))
+                .arg(ShownValue(field.shape, *readBack))
                 .str();
         }), progress);
         return {};
     }
-    report.changed.push_back(DifferenceText(difference));
-    progress(Tr("apply", "changed %1").arg(report.changed.back()));
+    const Said changed = InBoth([&] { return DifferenceText(difference); });
+    report.changed.push_back(changed.english);
+    progress(Tr("apply", "changed %1").arg(changed.shown));
     return {true, false};
 }
 
@@ -134,8 +136,8 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
             AddFailure(report, InBoth([&] {
                 return Tr("apply", "%1: after the restart reads %2, not %3")
                     .arg(field.name)
-                    .arg(ValueText(field.shape, value))
-                    .arg(ValueText(field.shape, expected))
+                    .arg(ShownValue(field.shape, value))
+                    .arg(ShownValue(field.shape, expected))
                     .str();
             }), progress);
         }
@@ -146,7 +148,7 @@ bool ConfirmCommunication(ModuleLink& link, const ModuleConfig& wanted, ApplyRep
 
 }  // namespace
 
-std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::uint16_t, std::uint16_t>& known)
+ConfigReading ReadConfig(BlockReader& reader, const std::map<std::uint16_t, std::uint16_t>& known)
 {
     std::vector<std::uint16_t> registers;
     if (!known.count(RegisterMap::Register::RandomId))
@@ -154,15 +156,16 @@ std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::
     for (const ConfigField& field : ConfigFields())
         if (!known.count(field.reg))
             registers.push_back(field.reg);
-    auto values = reader.Read(RegisterMap::Function::ReadHolding, registers);
-    if (!values)
-        return std::nullopt;
-    values->insert(known.begin(), known.end());
+    HeldRead read = ReadHeld(reader, RegisterMap::Function::ReadHolding, registers);
+    if (!read.values)
+        return {std::nullopt, WhyUnread(reader, read)};
+    auto& values = *read.values;
+    values.insert(known.begin(), known.end());
     ModuleConfig config;
     for (const ConfigField& field : ConfigFields())
-        config.values.push_back(values->at(field.reg));
-    config.id = values->at(RegisterMap::Register::RandomId);
-    return config;
+        config.values.push_back(values.at(field.reg));
+    config.id = values.at(RegisterMap::Register::RandomId);
+    return {std::move(config), {}};
 }
 
 ApplyReport ApplyConfig(ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,

@@ -14,13 +14,18 @@
 
 namespace Vk35Ctl {
 
-// Reads the module's whole configuration and its ID; nothing when an exchange failed
-// (the link tells which). Registers in `known`, read from this module a moment before, are
-// not asked again.
-std::optional<ModuleConfig> ReadConfig(BlockReader& reader, const std::map<std::uint16_t, std::uint16_t>& known = {});
+struct ConfigReading {
+    std::optional<ModuleConfig> config;
+    std::function<std::string()> why;  // why there is none, in the language spoken when it is asked
+};
+
+// Reads the module's whole configuration and its ID, through ReadHeld: a value it holds that
+// it cannot is in the configuration only when two whole reads agree on it. Registers in
+// `known`, read from this module a moment before, are not asked again.
+ConfigReading ReadConfig(BlockReader& reader, const std::map<std::uint16_t, std::uint16_t>& known = {});
 
 struct ApplyReport {
-    std::vector<std::string> changed;         // what took, as read back
+    std::vector<std::string> changed;         // what took, as read back, in English as a record keeps it
     std::vector<Said> failed;                 // what the module refused or did not keep
     Said silence;                             // the exchange that got no usable reply, when one did not
     bool stopped = false;                     // a stop was asked for before everything was written

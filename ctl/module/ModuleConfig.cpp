@@ -34,7 +34,7 @@ std::vector<Difference> Differences(const ModuleConfig& from, const ModuleConfig
 std::string DifferenceText(const Difference& difference)
 {
     const ConfigField& field = ConfigFields().at(difference.field);
-    return field.name + ": " + ValueText(field.shape, difference.from) + " -> " + ValueText(field.shape, difference.to);
+    return field.name + ": " + ShownValue(field.shape, difference.from) + " -> " + ShownValue(field.shape, difference.to);
 }
 
 std::optional<Line> LineOf(const ModuleConfig& config)

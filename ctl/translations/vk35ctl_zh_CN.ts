@@ -345,14 +345,6 @@
         <translation>读回全部配置时: %1</translation>
     </message>
     <message>
-        <source>%1 does not read back as the configuration written to it</source>
-        <translation>%1 读回的内容与写入的配置不符</translation>
-    </message>
-    <message>
-        <source>%1 does not read back as the configuration written to it: %2</source>
-        <translation>%1 读回的内容与写入的配置不符: %2</translation>
-    </message>
-    <message>
         <source>saved the configuration of %1 (ID %2) to %3</source>
         <translation>已把 %1 (ID %2) 的配置保存到 %3</translation>
     </message>
@@ -477,6 +469,22 @@
     <message>
         <source>%1 to %2 tenths (%3 to %4)</source>
         <translation>%1 到 %2 (单位 0.1，即 %3 到 %4)</translation>
+    </message>
+    <message>
+        <source>nothing saved, since the module holds values it cannot hold; give it good ones with vk35ctl apply</source>
+        <translation>未保存任何内容，因为模块保存着它不应有的值；请用 vk35ctl apply 写入正确的值</translation>
+    </message>
+    <message>
+        <source>%1 left as it was: the configuration would not read back as itself</source>
+        <translation>%1 保持原样：该配置读回后与自身不符</translation>
+    </message>
+    <message>
+        <source>outside the module&apos;s range (%1)</source>
+        <translation>超出模块的取值范围 (%1)</translation>
+    </message>
+    <message>
+        <source>not in the module&apos;s list (code %1)</source>
+        <translation>不在模块的列表中 (代码 %1)</translation>
     </message>
 </context>
 <context>
@@ -931,6 +939,10 @@ Reads the module and prints a table with the units the window shows:
   --json  print JSON
   --csv   print CSV
   -v      say where the module would not give registers in one request, and each retry
+
+A code the module cannot hold is believed only when two whole reads bring it; it is
+shown as &quot;not in the module&apos;s list (code N)&quot; (null in JSON), never as a setting, and
+the exit status is 1.
 </source>
         <translation>用法: vk35ctl read COMn [values|ad|config|all] [--json|--csv] [线路选项]
 
@@ -943,6 +955,9 @@ Reads the module and prints a table with the units the window shows:
   --json  输出 JSON
   --csv   输出 CSV
   -v      说明模块在哪里不肯一次给出全部寄存器，以及每次重试
+
+模块不可能有的代码，只有两次完整读取都得到它时才被采信；它显示为“不在模块的列表中 (代码 N)”
+(JSON 中为 null)，绝不当作设置显示，退出状态为 1。
 </translation>
     </message>
     <message>
@@ -954,6 +969,8 @@ Reads the module and prints a table with the units the window shows:
 
 Reads the module&apos;s whole configuration twice and, when the two reads agree, writes
 it, with its ID and the time, to FILE as JSON (the format is in the README).
+A module that holds a code it cannot hold is refused (exit status 1); FILE is written
+whole and only with what loads back as the configuration, else left as it was.
 
   -v  say where the module would not give registers in one request, and each retry
 </source>
@@ -961,6 +978,8 @@ it, with its ID and the time, to FILE as JSON (the format is in the README).
 
 把模块的全部配置读两遍，两次一致时连同模块 ID 和时间以 JSON 写入 FILE
 (格式见 README)。
+模块保存着它不可能有的代码时拒绝保存 (退出状态 1)；FILE 只写入能读回为该配置的内容，
+且整体写入，否则保持原样。
 
   -v  说明模块在哪里不肯一次给出全部寄存器，以及每次重试
 </translation>

@@ -216,6 +216,20 @@ TEST(ModuleLine, AModuleThatIgnoresRestartsEchoesTheCodeAndKeepsItsSettings)
     EXPECT_EQ(module.Serve(Frame("01 03 00 1F 00 01"), SimTime{0}), Frame("01 03 02 00 0B"));
 }
 
+TEST(ModulePresets, AGarbledStoreReadsAsItIsUntilTheRegisterIsWritten)
+{
+    Vk35Sim::ModuleSetup setup = FixedSetup(LineSettings{});
+    setup.presets = {{0x00C8, 0xFFF9}, {0x0259, 42}};
+    Module module(setup, SimTime{0});
+    EXPECT_EQ(module.Serve(Frame("01 03 00 C8 00 02"), SimTime{0}), Frame("01 03 04 FF F9 00 42"));
+    EXPECT_EQ(module.Serve(Frame("01 03 02 58 00 02"), SimTime{0}), Frame("01 03 04 00 01 00 2A"));
+    // A write the module refuses leaves the store as it was; one it takes replaces it.
+    ASSERT_TRUE(module.Serve(Frame("01 06 00 C8 00 43"), SimTime{0}).has_value());
+    EXPECT_EQ(module.Serve(Frame("01 03 00 C8 00 01"), SimTime{0}), Frame("01 03 02 FF F9"));
+    ASSERT_EQ(module.Serve(Frame("01 06 00 C8 00 40"), SimTime{0}), Frame("01 06 00 C8 00 40"));
+    EXPECT_EQ(module.Serve(Frame("01 03 00 C8 00 01"), SimTime{0}), Frame("01 03 02 00 40"));
+}
+
 TEST(ModuleLine, ResetWithinTheWindowReturnsToNineThousandSixHundredEightNOneStationOne)
 {
     Module module(FixedSetup(Station7At19200Even2), SimTime{0});

@@ -203,6 +203,7 @@ TEST(SimProgram, RefusesBadOptionsWithUsageAndExitCodeTwo)
         {"--tcp", "65536"},      {"--mbap"},                {"--pack-ms", "20"},
         {"--drop-after", "3"},   {"--tcp", "0", "--bus"},   {"--tcp", "0", "--echo"},
         {"--tcp", "0", "--drop-after", "0"},
+        {"--preset", "0xC8"},    {"--preset", "0xC8=65536"}, {"--preset", "0xG8=1"},
     };
     for (const auto& args : commandLines) {
         SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));

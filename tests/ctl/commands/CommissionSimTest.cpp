@@ -119,6 +119,10 @@ private slots:
         QTest::newRow("module ignoring its restart is found at its old settings")
             << QStringList{"--no-restart"} << QStringList{} << 1 << "FAIL" << 1 << "9600 8 N 1" << QStringList{}
             << "answers at its old settings 9600 8 N 1, station 1: it did not restart";
+        // How a technician repairs a module whose store was garbled: the template overwrites it.
+        QTest::newRow("analog type the module cannot hold repaired")
+            << QStringList{"--preset", "0xC8=65529"} << QStringList{} << 0 << "PASS" << 11 << "19200 8 N 1"
+            << QStringList{} << "changed CH1 analog_type: not in the module's list (code 65529) -> 4~20mA";
         QTest::newRow("bus station renumbered")
             << QStringList{"--baud", "19200", "--address", "5"}
             << QStringList{"--stations", "5", "--renumber", "21", "--baud", "19200"} << 0 << "PASS" << 21

@@ -62,13 +62,16 @@ QProcessEnvironment EnvironmentWithConfigHome(const QString& folder)
     return environment;
 }
 
-// The reply of a module whose every register holds zero to a request for registers.
-QByteArray ZerosFor(const QByteArray& request)
+// The reply to a request for registers of a module whose every register holds `word`.
+QByteArray WordsFor(const QByteArray& request, std::uint16_t word)
 {
     const auto count = static_cast<std::uint8_t>(request[5]);
     Module1::Bytes reply{static_cast<std::uint8_t>(request[0]), static_cast<std::uint8_t>(request[1]),
                          static_cast<std::uint8_t>(count * 2)};
-    reply.resize(reply.size() + count * 2, 0);
+    for (int i = 0; i < count; ++i) {
+        reply.push_back(static_cast<std::uint8_t>(word >> 8));
+        reply.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    }
     reply = Module1::AppendCrc(reply);
     return QByteArray(reinterpret_cast<const char*>(reply.data()), static_cast<qsizetype>(reply.size()));
 }
@@ -190,6 +193,88 @@ private slots:
         QCOMPARE(RunCtl(QStringList{"diff", File("saved.json"), "COM1"} + line).exitCode, 0);
     }
 
+    // A module whose store holds CH1's analog type 65529 and CH2's enable 42.
+    void codesTheModuleCannotHoldAreNamedNeverShownAsSettings()
+    {
+        SimModule module({"--preset", "0xC8=65529", "--preset", "0x259=42"});
+        MapPort(1, module.Device());
+
+        const Finished read = RunCtl({"read", "COM1", "config"});
+        QCOMPARE(read.exitCode, 1);
+        for (const char* shown : {"CH1 analog_type: not in the module's list (code 65529)",
+                                  "CH2 enable: not in the module's list (code 42)"})
+            QVERIFY2(read.err.contains(QString::fromUtf8(shown)), qPrintable(read.err));
+        QVERIFY2(QString(read.out).replace(QRegularExpression(" +"), " ")
+                     .contains("CH1 analog_type not in the module's list (code 65529)\n"),
+                 qPrintable(read.out));
+        QVERIFY2(!read.out.contains("65529\n"), qPrintable(read.out));
+
+        const Finished json = RunCtl({"read", "COM1", "all", "--json"});
+        QCOMPARE(json.exitCode, 1);
+        const QJsonObject printed = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        for (const char* section : {"config", "ad"}) {
+            const QJsonObject ch1 = printed[section].toObject()["channels"].toArray()[0].toObject();
+            QVERIFY2(ch1["analog_type"].isNull(), section);
+            QCOMPARE(ch1["analog_type_code"].toInt(), 65529);
+        }
+        const QJsonObject ch2 = printed["config"].toObject()["channels"].toArray()[1].toObject();
+        QVERIFY(ch2["enable"].isNull());
+        QCOMPARE(ch2["enable_code"].toInt(), 42);
+
+        const Finished chinese = RunCtl({"--lang", "zh_CN", "read", "COM1", "config"});
+        QCOMPARE(chinese.exitCode, 1);
+        QVERIFY2(chinese.err.contains("CH1 analog_type: ") && chinese.err.contains("65529")
+                     && !chinese.err.contains("not in the module's list"),
+                 qPrintable(chinese.err));
+    }
+
+    void saveLeavesTheFileAsItWasWhenTheModuleHoldsACodeItCannotHold()
+    {
+        SimModule module({"--preset", "0x259=42"});
+        MapPort(1, module.Device());
+        const QByteArray before = "{\"kept\": true}\n";
+        const QString path = File("good.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(before), before.size());
+        }
+
+        const Finished save = RunCtl({"save", "COM1", "-o", path});
+
+        QCOMPARE(save.exitCode, 1);
+        QVERIFY2(save.err.contains("CH2 enable: not in the module's list (code 42)"), qPrintable(save.err));
+        QVERIFY2(save.err.contains("nothing saved"), qPrintable(save.err));
+        QVERIFY2(!save.out.contains("saved"), qPrintable(save.out));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    // How a technician repairs such a module: a good configuration given to it.
+    void applyRepairsACodeTheModuleCannotHold()
+    {
+        SimModule good({});
+        SimModule garbled({"--preset", "0xC8=65529"});
+        MapPort(1, good.Device());
+        MapPort(2, garbled.Device());
+        QCOMPARE(RunCtl({"save", "COM1", "-o", File("good.json")}).exitCode, 0);
+
+        const Finished diff = RunCtl({"diff", "COM2", File("good.json")});
+        QCOMPARE(diff.exitCode, 1);
+        QVERIFY2(diff.out.contains("CH1 analog_type: not in the module's list (code 65529) -> 4~20mA"),
+                 qPrintable(diff.out));
+
+        const Finished apply = RunCtl({"apply", "COM2", File("good.json")});
+        QVERIFY2(apply.exitCode == 0, qPrintable(apply.out + apply.err));
+        QVERIFY2(apply.out.contains("changed CH1 analog_type: not in the module's list (code 65529) -> 4~20mA"),
+                 qPrintable(apply.out));
+        const Finished read = RunCtl({"read", "COM2", "config", "--json"});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+        QCOMPARE(QJsonDocument::fromJson(read.out.toUtf8())["config"]["channels"][0]["analog_type"].toString(),
+                 QStringLiteral("4~20mA"));
+    }
+
     void aModuleThatFallsSilentMidApplyGivesExit3AndWhatWasWritten()
     {
         SimModule module({"--baud", "9600"});
@@ -289,6 +374,8 @@ private slots:
         MapPort(1, line.SlavePath());
         QProcess ctl;
         StartCtl(ctl, {"read", "COM1", "ad"});
+        // The analog types first, 4~20mA each, so that no read is made again to prove them.
+        constexpr std::uint16_t FourTo20mA = 0x42;
         // 3.5 characters of 10 bits at 9600 baud.
         constexpr qint64 FrameGapNs = 3'645'833;
         QElapsedTimer sinceReply;
@@ -303,7 +390,7 @@ private slots:
             // Started before the reply goes out, so that the time measured is never less than
             // the silence the program kept.
             sinceReply.start();
-            line.Write(ZerosFor(asked));
+            line.Write(WordsFor(asked, request == 0 ? FourTo20mA : 0));
         }
         QVERIFY(ctl.waitForFinished(GenerousMs));
         QVERIFY2(ctl.exitCode() == 0, ctl.readAllStandardError().constData());

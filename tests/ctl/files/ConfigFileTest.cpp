@@ -1,10 +1,12 @@
 #include "ctl/files/ConfigFile.h"
 #include "protocol/RegisterMap.h"
+#include "tests/ctl/files/FileBytes.h"
 #include "tests/ctl/module/PowerUpConfig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +189,38 @@ TEST(ConfigFile, ChannelNumbersAndKeysThatCannotBeMeantAreRefusedByName)
         EXPECT_FALSE(loaded.config);
         EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
     }
+}
+
+// What would not load back as itself is never written: the file keeps what it held.
+TEST(ConfigFile, AConfigurationThatWouldNotReadBackLeavesTheFileAsItWas)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("module.json");
+    const QByteArray before = ConfigToJson(PowerUpConfig());
+    FileBytes::Write(path, before);
+    const struct {
+        const char* name;
+        std::uint16_t reg;
+        std::uint16_t value;
+    } cases[] = {
+        {"an analog type outside the table", RegisterMap::ChannelRegister(Reg::AnalogType, 0), 65529},
+        {"an enable of 42", RegisterMap::ChannelRegister(Reg::InputEnable, 5), 42},
+        {"a station the module cannot have", Reg::StationAddress, 0},
+        {"a rate beyond the list", Reg::ModuleBaudRate, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleConfig config = PowerUpConfig();
+        Set(config, c.reg, c.value);
+
+        const std::string why = SaveConfig(config, path);
+
+        EXPECT_EQ(why, path.toStdString() + " left as it was: the configuration would not read back as itself");
+        EXPECT_EQ(FileBytes::Read(path), before);
+    }
+    ModuleConfig changed = PowerUpConfig();
+    Set(changed, Reg::StationAddress, 7);
+    EXPECT_EQ(SaveConfig(changed, path), "");
+    EXPECT_EQ(FileBytes::Read(path), ConfigToJson(changed));
 }

@@ -77,7 +77,8 @@ TEST(Readout, EachValueIsTheTextTheWindowShowsWithTheRegistersNumberBeside)
         {"ad", 0, "protocol1", "12.000mA"},
         {"ad", 0, "protocol1_raw", 32768},
         {"ad", 0, "nevra_raw", 32768},
-        {"ad", 1, "analog_type", "153"},
+        {"ad", 1, "analog_type", QJsonValue::Null},
+        {"ad", 1, "analog_type_code", NoSuchType},
         {"ad", 1, "protocol2", "---"},
         {"ad", 1, "protocol2_raw", 32768},
         {"config", -1, "id", "4711"},
@@ -165,4 +166,44 @@ TEST(Readout, TablesForPeopleKeepTheirLabels)
                               "FIELD VALUE\nid 4711\nsensor_type PT100\nCH1 analog_type 4~20mA\n",
                               "CH1 upper_limit 125\n", "CH2 calibration -0.5\n", "\nbaud 9600\nstation 1\n"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\nin\n" << text.toStdString();
+}
+
+// A code the module cannot hold is no setting: people read what it is, scripts a null beside
+// the number the module gave.
+TEST(Readout, ACodeTheModuleCannotHoldIsNoValue)
+{
+    ModuleConfig config = PowerUpConfig();
+    Set(config, RegisterMap::ChannelRegister(Reg::AnalogType, 0), 65529);
+    Set(config, RegisterMap::ChannelRegister(Reg::InputEnable, 2), 42);
+    Set(config, RegisterMap::ChannelRegister(Reg::Calibration, 1), 200);
+    Set(config, Reg::StationAddress, 0);
+    const std::vector<ReadSection> sections{ConfigSection(config)};
+    std::ostringstream text;
+    PrintSections(sections, ReadFormat::Text, text);
+    std::ostringstream json;
+    PrintSections(sections, ReadFormat::Json, json);
+    const QJsonObject read = QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object()["config"].toObject();
+    const QJsonArray channels = read["channels"].toArray();
+
+    const struct {
+        int channel;  // -1: the module's own fields
+        const char* key;
+        QJsonValue value;
+    } cases[] = {
+        {0, "analog_type", QJsonValue::Null},  {0, "analog_type_code", 65529},
+        {2, "enable", QJsonValue::Null},       {2, "enable_code", 42},
+        {1, "calibration", QJsonValue::Null},  {1, "calibration_tenths", 200},
+        {-1, "station", QJsonValue::Null},     {-1, "station_code", 0},
+        {1, "enable", "开启"},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject object = c.channel < 0 ? read : channels[c.channel].toObject();
+        EXPECT_EQ(object[c.key], c.value) << c.channel << " " << c.key;
+    }
+    const QString shown = QString::fromStdString(text.str()).replace(QRegularExpression(" +"), " ");
+    for (const char* line : {"CH1 analog_type not in the module's list (code 65529)\n",
+                             "CH3 enable not in the module's list (code 42)\n",
+                             "CH2 calibration outside the module's range (200)\n",
+                             "station outside the module's range (0)\n"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(line))) << line << "\nin\n" << text.str();
 }

@@ -1,8 +1,10 @@
 #include "ctl/module/ConfigFields.h"
+#include "ctl/module/HeldValues.h"
 #include "protocol/RegisterMap.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,6 +91,57 @@ TEST(ConfigFields, TextsNoListHoldsAreNoValue)
     EXPECT_EQ(ValueOfText(Shape::BaudRate, "09600"), std::nullopt);
     EXPECT_EQ(ValueOfText(Shape::Parity, "none"), std::nullopt);
     EXPECT_EQ(ValueOfText(Shape::AnalogType, "4-20mA"), std::nullopt);
+}
+
+TEST(ConfigFields, ACodeTheModuleCannotHoldIsShownAsWhatItIsNeverAsASetting)
+{
+    const struct {
+        Shape shape;
+        std::uint16_t value;
+        const char* shown;
+    } cases[] = {
+        {Shape::SensorType, 0x17, "N"},
+        {Shape::SensorType, 0x18, "not in the module's list (code 24)"},
+        {Shape::AnalogType, 0x42, "4~20mA"},
+        {Shape::AnalogType, 65529, "not in the module's list (code 65529)"},
+        {Shape::Enable, 0, "关闭"},
+        {Shape::Enable, 42, "not in the module's list (code 42)"},
+        {Shape::BaudRate, 11, "115200"},
+        {Shape::BaudRate, 12, "not in the module's list (code 12)"},
+        {Shape::StopBits, 2, "2.0"},
+        {Shape::StopBits, 3, "not in the module's list (code 3)"},
+        {Shape::Parity, 2, "EVEN"},
+        {Shape::Parity, 3, "not in the module's list (code 3)"},
+        {Shape::Station, 255, "255"},
+        {Shape::Station, 0, "outside the module's range (0)"},
+        {Shape::Station, 256, "outside the module's range (256)"},
+        {Shape::Calibration, 0xFF80, "-128"},
+        {Shape::Calibration, 128, "outside the module's range (128)"},
+        {Shape::Limit, 0x8000, "-32768"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownValue(c.shape, c.value), c.shown) << c.value;
+}
+
+TEST(HeldValues, OnlyConfigurationRegistersHoldingWhatTheModuleCannotAreNamed)
+{
+    const std::uint16_t ch3Enable = RegisterMap::ChannelRegister(Reg::InputEnable, 2);
+    const std::map<std::uint16_t, std::uint16_t> registers{
+        {Reg::RandomId, 65529},                                    // an ID: any number is one
+        {Reg::StationAddress, 0},
+        {RegisterMap::ChannelRegister(Reg::AnalogType, 0), 0x42},
+        {ch3Enable, 42},
+        {RegisterMap::ChannelRegister(Reg::UpperLimit, 0), 0xFFFF},
+    };
+
+    const std::vector<UnheldValue> unheld = UnheldValues(registers);
+
+    ASSERT_EQ(unheld.size(), 2u);
+    // In the order the configuration is written: the channels before the station.
+    EXPECT_EQ(UnheldText(unheld[0]), "CH3 enable: not in the module's list (code 42)");
+    EXPECT_EQ(UnheldText(unheld[1]), "station: outside the module's range (0)");
+    EXPECT_EQ(ConfigFields().at(unheld[0].field).reg, ch3Enable);
+    EXPECT_EQ(unheld[0].code, 42);
 }
 
 }  // namespace
