@@ -305,6 +305,13 @@ std::optional<int> ChooseStation(const std::map<std::uint16_t, int>& held, std::
 
 }  // namespace
 
+int LastStationFrom(int first)
+{
+    constexpr int LastModbusStation = 247;
+    constexpr int LastModuleStation = 255;
+    return first <= LastModbusStation ? LastModbusStation : LastModuleStation;
+}
+
 Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int highest, bool reuse,
                            const RecordContext& context)
 {
