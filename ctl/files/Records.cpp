@@ -186,6 +186,10 @@ std::string ReasonText(const CommissioningRecord& record)
                 reasons.append(QStringLiteral("CH%1 %2: %3").arg(channel.channel).arg(failed->check, failed->detail));
         }
     }
+    for (const UnknownWrite& write : record.unknown)
+        reasons.append(QStringLiteral("unknown whether written: %1 = %2")
+                           .arg(QString::fromStdString(write.field))
+                           .arg(AskedText(write)));
     return reasons.join(QStringLiteral("; ")).toStdString();
 }
 

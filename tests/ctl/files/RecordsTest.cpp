@@ -111,6 +111,25 @@ TEST(CommissioningTable, ABenchCountsOnFromATemplateInTheReservedStations)
     }
 }
 
+TEST(CommissioningTable, AWriteOfUnknownResultIsInTheRowsReason)
+{
+    namespace Reg = RegisterMap::Register;
+    QTemporaryDir dir;
+    CommissioningRecord record = RecordFixture::Record(RecordFixture::Module(7, "2026-12-14T01:00:00.000Z", 7, "FAIL"));
+    record.problems = QStringList{"apply: no reply"};
+    record.unknown = {{"CH2 upper_limit_tenths", RegisterMap::ChannelRegister(Reg::UpperLimit, 1), 801},
+                      {"parity", Reg::Parity, 2}};
+    const WrittenRecord written = WriteRecord(dir.path(), record);
+    ASSERT_FALSE(written.path.isEmpty()) << written.error;
+    ASSERT_TRUE(AppendRecordRow(dir.path(), record, written.path, 7).empty());
+    const QStringList rows =
+        QString::fromUtf8(FileBytes::Read(dir.filePath("commissioning.csv"))).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].endsWith(",apply: no reply; unknown whether written: CH2 upper_limit_tenths = 801; unknown "
+                                 "whether written: parity = EVEN"))
+        << rows[1].toStdString();
+}
+
 // Every way a folder can fail to keep a record shows before a module is touched.
 TEST(RecordsFolder, OnlyAFolderThatCanKeepARecordAndReadItsTableIsTaken)
 {

@@ -52,3 +52,17 @@ TEST(ReportPage, ARecordThatCannotBeReadAgainEndsThePageWithWhy)
     EXPECT_NE(why.find(": gone"), std::string::npos) << why;
     EXPECT_FALSE(page.contains("</html>"));
 }
+
+TEST(ReportPage, AWriteOfUnknownResultIsShownWithTheValueAsked)
+{
+    namespace Reg = RegisterMap::Register;
+    QTemporaryDir dir;
+    CommissioningRecord record = RecordFixture::Record(RecordFixture::Module(7, "2026-12-14T01:00:00.000Z", 7, "FAIL"));
+    record.unknown = {{"CH2 upper_limit_tenths", RegisterMap::ChannelRegister(Reg::UpperLimit, 1), 801},
+                      {"station", Reg::StationAddress, 250}};
+    ASSERT_FALSE(WriteRecord(dir.path(), record).path.isEmpty());
+    const QString shown = ReportPage::ShownText(QString::fromUtf8(Page(IndexRecords(dir.path()))));
+    EXPECT_TRUE(shown.contains("neither the echo nor a read-back came")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("CH2 upper limit: 80.1")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("station: 250")) << shown.toStdString();
+}
