@@ -185,8 +185,10 @@ int RunApply(const Invocation& run, Context& context)
     }
     // From here a stop signal lets the register being written finish and be read back; one
     // before the first write ends with nothing written.
-    if (!run.Has(DryRun))
+    if (!run.Has(DryRun)) {
         CatchStopSignals();
+        OutlastLostOutput();
+    }
     const auto module = OpenModule(run.operands[0], run, context);
     if (!module)
         return ExitCode::Communication;
@@ -240,14 +242,22 @@ int RunApply(const Invocation& run, Context& context)
     if (report.stopped) {
         for (const std::string& field : report.notWritten)
             context.out << Tr("config", "not written %1").arg(field) << "\n";
-        if (report.changed.empty())
+        if (report.changed.empty()) {
             context.err << "vk35ctl: " << Tr("config", "stopped by a signal: nothing written") << "\n";
-        else
-            context.err << "vk35ctl: "
-                        << Tr("config", "stopped by a signal: %1 written and read back, %2 not written (listed above)")
-                               .arg(report.changed.size())
-                               .arg(report.notWritten.size())
-                        << "\n";
+            return ExitStatusOf(report);
+        }
+        context.err << "vk35ctl: "
+                    << Tr("config", "stopped by a signal: %1 written and read back, %2 not written (listed above)")
+                           .arg(report.changed.size())
+                           .arg(report.notWritten.size())
+                    << "\n";
+        // Nobody reads the list above when the output went with the terminal or the pipe.
+        if (!context.out.flush()) {
+            for (const std::string& change : report.changed)
+                context.err << "vk35ctl: " << Tr("apply", "changed %1").arg(change) << "\n";
+            for (const std::string& field : report.notWritten)
+                context.err << "vk35ctl: " << Tr("config", "not written %1").arg(field) << "\n";
+        }
         return ExitStatusOf(report);
     }
     if (!report.silence.english.empty()) {
