@@ -761,6 +761,12 @@ private slots:
         QVERIFY(watch.waitForFinished(GenerousMs));
         QCOMPARE(watch.exitCode(), 3);
         QVERIFY2(watch.readAllStandardError().contains("watch ended after 3 failed readings in a row"), "no reason");
+
+        // A counted watch whose every reading failed logged nothing of the module.
+        const Finished silent = RunCtl(QStringList{"watch", "COM1", "--interval", "0.05", "--count", "2"} + line);
+        QCOMPARE(silent.exitCode, 3);
+        QVERIFY2(silent.err.contains("none of the 2 readings succeeded"), qPrintable(silent.err));
+        QCOMPARE(silent.out.count("failed: no reply"), 2);
     }
 
     void watchKeepsItsIntervalUnderACommaDecimalLocale()
