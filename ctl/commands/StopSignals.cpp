@@ -38,7 +38,8 @@ void CatchStopSignals()
 {
     struct sigaction action {};
     action.sa_handler = RequestStop;
-    // All held back while the handler runs, so one that comes meanwhile meets the default.
+    // All held back while the handler runs, so a Ctrl-C or SIGTERM that comes meanwhile meets
+    // the default.
     // No SA_RESTART: a wait for the user's Enter or for the line ends at once, and the
     // command looks at StopRequested; the master library waits again by itself.
     sigemptyset(&action.sa_mask);

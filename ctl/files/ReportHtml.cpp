@@ -110,11 +110,11 @@ QString UnknownShown(const UnknownWrite& write)
 {
     static const QString Tenths = QStringLiteral("_tenths");
     QString name = QString::fromStdString(write.field);
-    const QString asked = AskedText(write);
     if (!name.endsWith(Tenths))
-        return name + QStringLiteral(": ") + asked;
+        return name + QStringLiteral(": ") + AskedText(write);
     name.chop(Tenths.size());
-    return name.replace(QLatin1Char('_'), QLatin1Char(' ')) + QStringLiteral(": ") + TenthsShown(asked.toDouble());
+    return name.replace(QLatin1Char('_'), QLatin1Char(' ')) + QStringLiteral(": ")
+           + TenthsShown(static_cast<std::int16_t>(write.asked));
 }
 
 struct Column {

@@ -59,11 +59,14 @@ TEST(ReportPage, AWriteOfUnknownResultIsShownWithTheValueAsked)
     QTemporaryDir dir;
     CommissioningRecord record = RecordFixture::Record(RecordFixture::Module(7, "2026-12-14T01:00:00.000Z", 7, "FAIL"));
     record.unknown = {{"CH2 upper_limit_tenths", RegisterMap::ChannelRegister(Reg::UpperLimit, 1), 801},
+                      {"CH3 lower_limit_tenths", RegisterMap::ChannelRegister(Reg::LowerLimit, 2),
+                       static_cast<std::uint16_t>(-125)},
                       {"station", Reg::StationAddress, 250}};
     ASSERT_FALSE(WriteRecord(dir.path(), record).path.isEmpty());
     const QString shown = ReportPage::ShownText(QString::fromUtf8(Page(IndexRecords(dir.path()))));
     EXPECT_TRUE(shown.contains("neither the echo nor a read-back came")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("CH2 upper limit: 80.1")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("CH3 lower limit: -12.5")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("station: 250")) << shown.toStdString();
 }
 
