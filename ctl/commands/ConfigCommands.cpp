@@ -229,16 +229,15 @@ int RunApply(const Invocation& run, Context& context)
         return ExitCode::Done;
     }
     ApplyReport report = ApplyConfig(link, *current, *loaded.config, progress, StopRequested);
-    if (!report.awaitingRestart.empty()) {
-        std::string fields;
-        for (const std::string& field : report.awaitingRestart)
-            fields += " " + field;
-        context.out << Tr("config", "written, but in effect only from the module's next restart:%1; until then it runs "
-                                    "at %2")
-                           .arg(fields)
-                           .arg(DescribeAddress(link.Address()))
-                    << "\n";
-    }
+    const std::string awaitingRestart =
+        report.awaitingRestart.empty()
+            ? std::string()
+            : Tr("config", "written, but in effect only from the module's next restart:%1; until then it runs at %2")
+                  .arg(Joined(report.awaitingRestart))
+                  .arg(DescribeAddress(link.Address()))
+                  .str();
+    if (!awaitingRestart.empty())
+        context.out << awaitingRestart << "\n";
     if (report.stopped) {
         for (const std::string& field : report.notWritten)
             context.out << Tr("config", "not written %1").arg(field) << "\n";
@@ -257,6 +256,8 @@ int RunApply(const Invocation& run, Context& context)
                 context.err << "vk35ctl: " << Tr("apply", "changed %1").arg(change) << "\n";
             for (const std::string& field : report.notWritten)
                 context.err << "vk35ctl: " << Tr("config", "not written %1").arg(field) << "\n";
+            if (!awaitingRestart.empty())
+                context.err << "vk35ctl: " << awaitingRestart << "\n";
         }
         return ExitStatusOf(report);
     }
