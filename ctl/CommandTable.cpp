@@ -197,13 +197,14 @@ std::vector<CommandRow> Commands()
              "             same: the server's serial side will be set to them by hand (without it\n"
              "             such a change is refused, exit status 2, as the module would be lost)\n"
              "\n"
-             "Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops\n"
-             "and lists what was and was not written; a second one ends at once.\n"
+             "Ctrl-C, SIGTERM or a hang-up (SIGHUP, unless ignored as under nohup) lets the\n"
+             "register in hand be written and read back, then stops and lists what was and was\n"
+             "not written; a second Ctrl-C or SIGTERM ends it at once.\n"
              "\n"
              "Exit status 1 when the file holds a value the module would not take (nothing is\n"
              "written then) or a written value did not take; 3 when the module fell silent, with\n"
              "what was written, not written and unknown (neither echo nor read-back came); 130\n"
-             "when stopped by a signal.\n"),
+             "when stopped by Ctrl-C or SIGTERM, 129 by a hang-up.\n"),
          .run = RunApply},
         {.name = "diff",
          .synopsis = "diff A B",
@@ -237,7 +238,8 @@ std::vector<CommandRow> Commands()
              "\n"
              "Reads all eight channels again and again and prints them, one line a reading. A\n"
              "reading that fails is a row with the failure in its last column, and the watch goes\n"
-             "on; it ends when the port is lost or after --max-failures failures in a row.\n"
+             "on; it ends when the port is lost or after --max-failures failures in a row. With\n"
+             "--count, the exit status is 3 when none of the readings succeeded.\n"
              "\n"
              "  --interval S        seconds from one reading to the next (default 1)\n"
              "  --csv FILE          also append each reading to FILE, with its ISO 8601 time\n"
@@ -354,7 +356,7 @@ std::vector<CommandRow> Commands()
              "after the register being written, says what was written and records no PASS.\n"
              "Exit status 0 when every module passed, 1 when one failed or the template holds a\n"
              "value the module would not take (nothing is written then), 3 when no module answered,\n"
-             "130 when stopped.\n"),
+             "130 when stopped, 129 when stopped by a hang-up (SIGHUP).\n"),
          .run = RunCommission},
         {.name = "report",
          .synopsis = "report DIR",
@@ -401,7 +403,7 @@ const CommandTable& Vk35CtlCommands()
                       "\n"
                       "Exit status: 0 done, 1 verification failed or differences found, 2 usage or a\n"
                       "file that cannot be used, 3 communication failure or a port another program\n"
-                      "holds, 130 apply stopped by a signal.\n"),
+                      "holds, 130 apply stopped by a signal, 129 by a hang-up.\n"),
     };
     return table;
 }

@@ -21,7 +21,6 @@ namespace Vk35Ctl {
 
 namespace {
 
-constexpr int HighestStation = 247;
 // What the search tried, and where to look next, when no module answered it.
 void TellNoModule(const SearchPlan& plan, const CommissionSetup& setup, std::ostream& err)
 {
@@ -81,7 +80,7 @@ int RunBench(const CommissionSetup& setup, Context& context)
         // A module keeps the station it was handed before, whatever its verdict then, unless
         // --station names where to count from.
         const Reservation reserved =
-            ReserveStation(setup.records, module.id, first, HighestStation, !setup.stationGiven,
+            ReserveStation(setup.records, module.id, first, LastStationFrom(first), !setup.stationGiven,
                            {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), setup.operatorName,
                             QString::fromStdString(setup.portText), QString::fromStdString(setup.port.device)});
         if (!reserved.station) {

@@ -90,6 +90,7 @@ int RunCommission(const Invocation& run, Context& context)
     if (!lock)
         return ExitCode::Communication;
     CatchStopSignals();
+    OutlastLostOutput();
     if (const auto stations = run.Value(Stations))
         return RunBus(setup, *stations, run.Value(Renumber), context);
     return RunBench(setup, context);

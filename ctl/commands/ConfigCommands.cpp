@@ -186,8 +186,10 @@ int RunApply(const Invocation& run, Context& context)
     }
     // From here a stop signal lets the register being written finish and be read back; one
     // before the first write ends with nothing written.
-    if (!run.Has(DryRun))
+    if (!run.Has(DryRun)) {
         CatchStopSignals();
+        OutlastLostOutput();
+    }
     const auto module = OpenModule(run.operands[0], run, context);
     if (!module)
         return ExitCode::Communication;
@@ -229,27 +231,36 @@ int RunApply(const Invocation& run, Context& context)
         return ExitCode::Done;
     }
     ApplyReport report = ApplyConfig(link, *current, *loaded.config, progress, StopRequested);
-    if (!report.awaitingRestart.empty()) {
-        std::string fields;
-        for (const std::string& field : report.awaitingRestart)
-            fields += " " + field;
-        context.out << Tr("config", "written, but in effect only from the module's next restart:%1; until then it runs "
-                                    "at %2")
-                           .arg(fields)
-                           .arg(DescribeAddress(link.Address()))
-                    << "\n";
-    }
+    const std::string awaitingRestart =
+        report.awaitingRestart.empty()
+            ? std::string()
+            : Tr("config", "written, but in effect only from the module's next restart:%1; until then it runs at %2")
+                  .arg(Joined(report.awaitingRestart))
+                  .arg(DescribeAddress(link.Address()))
+                  .str();
+    if (!awaitingRestart.empty())
+        context.out << awaitingRestart << "\n";
     if (report.stopped) {
         for (const std::string& field : report.notWritten)
             context.out << Tr("config", "not written %1").arg(field) << "\n";
-        if (report.changed.empty())
+        if (report.changed.empty()) {
             context.err << "vk35ctl: " << Tr("config", "stopped by a signal: nothing written") << "\n";
-        else
-            context.err << "vk35ctl: "
-                        << Tr("config", "stopped by a signal: %1 written and read back, %2 not written (listed above)")
-                               .arg(report.changed.size())
-                               .arg(report.notWritten.size())
-                        << "\n";
+            return ExitStatusOf(report);
+        }
+        context.err << "vk35ctl: "
+                    << Tr("config", "stopped by a signal: %1 written and read back, %2 not written (listed above)")
+                           .arg(report.changed.size())
+                           .arg(report.notWritten.size())
+                    << "\n";
+        // Nobody reads the list above when the output went with the terminal or the pipe.
+        if (!context.out.flush()) {
+            for (const std::string& change : report.changed)
+                context.err << "vk35ctl: " << Tr("apply", "changed %1").arg(change) << "\n";
+            for (const std::string& field : report.notWritten)
+                context.err << "vk35ctl: " << Tr("config", "not written %1").arg(field) << "\n";
+            if (!awaitingRestart.empty())
+                context.err << "vk35ctl: " << awaitingRestart << "\n";
+        }
         return ExitStatusOf(report);
     }
     if (!report.silence.english.empty()) {

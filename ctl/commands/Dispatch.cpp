@@ -4,6 +4,7 @@
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
+#include "ctl/commands/StopSignals.h"
 #include "ctl/line/PortMaster.h"
 #include "ctl/text/Tr.h"
 #include "serial/AppSettings.h"
@@ -48,7 +49,7 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
     const PortMasterOptions master{run.Value(TimeoutMargin), run.command == "watch"};
     Context context{[master] { return std::make_unique<PortMaster>(master); }, out, err, run.retries,
                     std::move(ports)};
-    return command->run(run, context);
+    return StatusOfStop(command->run(run, context));
 }
 
 }  // namespace Vk35Ctl

@@ -11,6 +11,8 @@ inline constexpr int Differs = 1;  // a verification failed, a value was refused
 inline constexpr int Usage = 2;
 inline constexpr int Communication = 3;
 inline constexpr int Stopped = 130;  // a stop signal came first, as a shell reports Ctrl-C
+// Stopped by a hang-up: the terminal or the connection it ran on went away.
+inline constexpr int HungUp = 129;
 
 }  // namespace Vk35Ctl::ExitCode
 

@@ -23,17 +23,6 @@ namespace {
 
 const QString DefaultPage = QStringLiteral("report.html");
 
-// The record again, for its section: the same file must still hold the record the index saw.
-std::optional<CommissioningRecord> LoadAgain(const IndexedRecord& entry, std::string& why)
-{
-    RecordFile read = ReadRecord(entry.file);
-    if (read.record && read.record->id == entry.id && read.record->time == entry.time)
-        return std::move(read.record);
-    why = Tr("report", "%1 while the report was written; run it again")
-              .arg(read.record ? Tr("report", "%1: changed").arg(entry.file).str() : read.error.shown);
-    return std::nullopt;
-}
-
 }  // namespace
 
 int RunReport(const Invocation& run, Context& context)
@@ -63,7 +52,7 @@ int RunReport(const Invocation& run, Context& context)
                                      .q()
                                      .arg(QDir(dir).absolutePath(),
                                           LocalTimeText(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)));
-            why = WriteReportPage(index, made, LoadAgain, [&](const QByteArray& piece) { return writer.Append(piece); });
+            why = WriteReportPage(index, made, LoadIndexed, [&](const QByteArray& piece) { return writer.Append(piece); });
             why = !writer.Error().empty() ? writer.Error() : why.empty() ? writer.Commit() : why;
         }
         if (!why.empty()) {

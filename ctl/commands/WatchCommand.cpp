@@ -82,6 +82,7 @@ int RunWatch(const Invocation& run, Context& context)
         std::chrono::duration<double>(interval));
     auto next = std::chrono::steady_clock::now();
     long failuresInARow = 0;
+    long succeeded = 0;
     for (long reading = 0; count == 0 || reading < count; ++reading) {
         if (reading)
             std::this_thread::sleep_until(next);
@@ -94,6 +95,7 @@ int RunWatch(const Invocation& run, Context& context)
                                          RegisterMap::ChannelCount);
         if (registers) {
             failuresInARow = 0;
+            ++succeeded;
             for (const std::uint16_t value : *registers)
                 row.push_back(ReplyValues::MeasurementText(static_cast<std::int16_t>(value)));
         } else {
@@ -124,6 +126,11 @@ int RunWatch(const Invocation& run, Context& context)
                         << "\n";
             return ExitCode::Communication;
         }
+    }
+    // A log of nothing but failures proves nothing about the module.
+    if (const int readings = static_cast<int>(count); succeeded == 0) {
+        context.err << "vk35ctl: " << Tr("watch", "none of the %n reading(s) succeeded", nullptr, readings) << "\n";
+        return ExitCode::Communication;
     }
     return ExitCode::Done;
 }

@@ -1,10 +1,12 @@
 #include "ctl/files/Record.h"
 
 #include "ctl/files/ConfigFile.h"
+#include "ctl/module/ConfigFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <limits>
 
 namespace Vk35Ctl {
@@ -54,6 +56,11 @@ const struct {
 
 // Records written before problems had ids have none, and are read and written again as they were.
 const QString ProblemIdsKey = QStringLiteral("problem_ids");
+// Kept only where a write's result is unknown, so earlier records read and write again as they were.
+const QString UnknownKey = QStringLiteral("unknown");
+const QString FieldKey = QStringLiteral("field");
+const QString RegisterKey = QStringLiteral("register");
+const QString AskedKey = QStringLiteral("asked");
 const QString ChannelsKey = QStringLiteral("channels");
 const QString ChannelKey = QStringLiteral("channel");
 const QString VerdictKey = QStringLiteral("verdict");
@@ -171,6 +178,7 @@ CommissioningRecord MakeRecord(const CommissionOutcome& outcome, const Commissio
     record.before = ConfigJson(outcome.before);
     record.after = ConfigJson(outcome.after);
     record.written = TextList(outcome.written);
+    record.unknown = outcome.unknown;
     record.problems = TextList(outcome.problems);
     record.problemIds = TextList(outcome.problemIds);
     record.retries = outcome.retries;
@@ -193,6 +201,15 @@ QString ResultText(ModuleResult result)
     return {};
 }
 
+QString AskedText(const UnknownWrite& write)
+{
+    const auto field = std::find_if(ConfigFields().begin(), ConfigFields().end(),
+                                    [&](const ConfigField& f) { return f.reg == write.reg; });
+    if (field == ConfigFields().end())
+        return QString::number(write.asked);
+    return QString::fromStdString(ValueText(field->shape, write.asked));
+}
+
 QJsonObject RecordToJson(const CommissioningRecord& record)
 {
     QJsonObject json{{FormatKey, FormatName}};
@@ -204,6 +221,14 @@ QJsonObject RecordToJson(const CommissioningRecord& record)
         json[QLatin1String(key)] = QJsonArray::fromStringList(record.*field);
     if (!record.problemIds.isEmpty())
         json[ProblemIdsKey] = QJsonArray::fromStringList(record.problemIds);
+    if (!record.unknown.empty()) {
+        QJsonArray unknown;
+        for (const UnknownWrite& write : record.unknown)
+            unknown.append(QJsonObject{{FieldKey, QString::fromStdString(write.field)},
+                                       {RegisterKey, write.reg},
+                                       {AskedKey, write.asked}});
+        json[UnknownKey] = unknown;
+    }
     for (const auto& [key, field] : Configurations)
         json[QLatin1String(key)] = (record.*field) ? QJsonValue(*(record.*field)) : QJsonValue(QJsonValue::Null);
     QJsonArray channels;
@@ -227,6 +252,10 @@ std::optional<CommissioningRecord> RecordFromJson(const QJsonObject& json)
             (record.*field).append(entry.toString());
     for (const QJsonValue& entry : json[ProblemIdsKey].toArray())
         record.problemIds.append(entry.toString());
+    for (const QJsonValue& entry : json[UnknownKey].toArray())
+        record.unknown.push_back({entry[FieldKey].toString().toStdString(),
+                                  static_cast<std::uint16_t>(entry[RegisterKey].toInt()),
+                                  static_cast<std::uint16_t>(entry[AskedKey].toInt())});
     for (const auto& [key, field] : Configurations)
         if (const QJsonValue config = json[QLatin1String(key)]; config.isObject())
             record.*field = config.toObject();

@@ -46,6 +46,7 @@ struct CommissioningRecord {
     std::optional<QJsonObject> before;
     std::optional<QJsonObject> after;
     QStringList written;  // "CH3 upper_limit_tenths: 1000 -> 1250"
+    std::vector<UnknownWrite> unknown;  // written, but neither the echo nor a read-back came
     QStringList problems;    // in English, whatever the run's language
     QStringList problemIds;  // each problem's stable id, for scripts: "recover.not_heard"
     int retries = 0;
@@ -67,6 +68,10 @@ CommissioningRecord MakeRecord(const CommissionOutcome& outcome, const Commissio
                                const RecordContext& context);
 
 QString ResultText(ModuleResult result);
+
+// The value a write of unknown result asked for, as a saved configuration holds it: 1250
+// (tenths), "NONE", 9600; a register no field knows, as its number.
+QString AskedText(const UnknownWrite& write);
 
 QJsonObject RecordToJson(const CommissioningRecord& record);
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <sys/stat.h>
 
@@ -25,13 +27,99 @@ std::string Size(std::uint64_t bytes)
     return std::to_string((bytes + MiB - 1) / MiB) + " MiB";
 }
 
+QStringList ReportList(const QStringList& list)
+{
+    QStringList kept;
+    for (const QString& entry : list.first(std::min(list.size(), LongestIndexList)))
+        kept.append(ReportText(entry));
+    if (list.size() > LongestIndexList)
+        kept.append(QStringLiteral("… [%1 in all]").arg(list.size()));
+    return kept;
+}
+
 IndexedRecord Entry(const CommissioningRecord& record, const QString& file)
 {
-    return {record.id,           record.station, record.time,           record.result,
-            record.operatorName, record.line,    record.failedChannels, file};
+    return {record.id,
+            record.station,
+            ReportText(record.time),
+            ReportText(record.result),
+            ReportText(record.operatorName),
+            ReportText(record.line),
+            ReportList(record.failedChannels),
+            file};
+}
+
+void CutTexts(QStringList& list)
+{
+    for (QString& text : list)
+        text = ReportText(text);
+}
+
+QJsonValue CutTexts(const QJsonValue& value)
+{
+    if (value.isString())
+        return ReportText(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& entry : value.toArray())
+            array.append(CutTexts(entry));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object;
+        const QJsonObject whole = value.toObject();
+        for (auto it = whole.begin(); it != whole.end(); ++it)
+            object.insert(ReportText(it.key()), CutTexts(it.value()));
+        return object;
+    }
+    return value;
+}
+
+// Each text of the record as the report holds it, the long ones let go before the page is made.
+void CutTexts(CommissioningRecord& record)
+{
+    for (QString* text : {&record.time, &record.operatorName, &record.port, &record.device, &record.lineBefore,
+                          &record.line, &record.result})
+        *text = ReportText(*text);
+    for (QStringList* list : {&record.written, &record.problems, &record.problemIds, &record.failedChannels})
+        CutTexts(*list);
+    for (UnknownWrite& write : record.unknown)
+        write.field = ReportText(QString::fromStdString(write.field)).toStdString();
+    for (std::optional<QJsonObject>* config : {&record.before, &record.after})
+        if (*config)
+            **config = CutTexts(**config).toObject();
+    for (RecordChannel& channel : record.channels) {
+        channel.verdict = ReportText(channel.verdict);
+        for (auto& [place, fault] : channel.faults)
+            fault = ReportText(fault);
+        for (RecordCheck& check : channel.checks) {
+            check.check = ReportText(check.check);
+            check.detail = ReportText(check.detail);
+        }
+    }
 }
 
 }  // namespace
+
+QString ReportText(const QString& text)
+{
+    if (text.size() <= LongestReportText)
+        return text;
+    return text.first(LongestReportText) + QStringLiteral("… [%1 characters in all]").arg(text.size());
+}
+
+std::optional<CommissioningRecord> LoadIndexed(const IndexedRecord& entry, std::string& why)
+{
+    RecordFile read = ReadRecord(entry.file);
+    if (read.record) {
+        CutTexts(*read.record);
+        if (read.record->id == entry.id && read.record->time == entry.time)
+            return std::move(read.record);
+    }
+    why = Tr("report", "%1 while the report was written; run it again")
+              .arg(read.record ? Tr("report", "%1: changed").arg(entry.file).str() : read.error.shown);
+    return std::nullopt;
+}
 
 RecordIndex IndexRecords(const QString& dir, const IndexLimits& limits)
 {

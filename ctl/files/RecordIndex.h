@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ctl/files/Record.h"
 #include "ctl/text/Said.h"
 
 #include <QString>
@@ -44,6 +45,20 @@ struct RecordIndex {
     std::vector<LeftOut> leftOut;        // *.json files that are not records, with why
     std::string refusal;                 // beyond the limits: both figures of the folder and the limits
 };
+
+// The most characters of one text from a record that the report holds, and the most entries
+// of a list in its index: a longer one (a field filled with a whole file) is cut there and
+// marked, so the report's memory stays bounded whatever the records hold.
+inline constexpr qsizetype LongestReportText = 1000;
+inline constexpr qsizetype LongestIndexList = 16;
+
+// `text` as the report holds it: at most LongestReportText characters, and when cut, marked
+// with how long it was.
+QString ReportText(const QString& text);
+
+// The record behind an index entry, read again with its texts cut as the index cut them;
+// nothing, with why, when it cannot be read or is no longer the record the index saw.
+std::optional<CommissioningRecord> LoadIndexed(const IndexedRecord& entry, std::string& why);
 
 // Reads every *.json file of `dir` once, one at a time, and keeps its index entry. A folder
 // with more files or bytes than `limits` is refused before any file is read.

@@ -186,6 +186,10 @@ std::string ReasonText(const CommissioningRecord& record)
                 reasons.append(QStringLiteral("CH%1 %2: %3").arg(channel.channel).arg(failed->check, failed->detail));
         }
     }
+    for (const UnknownWrite& write : record.unknown)
+        reasons.append(QStringLiteral("unknown whether written: %1 = %2")
+                           .arg(QString::fromStdString(write.field))
+                           .arg(AskedText(write)));
     return reasons.join(QStringLiteral("; ")).toStdString();
 }
 
@@ -304,6 +308,13 @@ std::optional<int> ChooseStation(const std::map<std::uint16_t, int>& held, std::
 }
 
 }  // namespace
+
+int LastStationFrom(int first)
+{
+    constexpr int LastModbusStation = 247;
+    constexpr int LastModuleStation = 255;
+    return first <= LastModbusStation ? LastModbusStation : LastModuleStation;
+}
 
 Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int highest, bool reuse,
                            const RecordContext& context)

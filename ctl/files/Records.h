@@ -48,6 +48,11 @@ struct Reservation {
 Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int highest, bool reuse,
                            const RecordContext& context);
 
+// The last station a bench counts up to from `first`: 247, the last the Modbus standard gives
+// a device, unless the template starts beyond it, in the stations the standard reserves but
+// the module takes; then to 255, the module's last.
+int LastStationFrom(int first);
+
 // Appends the record's row to dir/commissioning.csv (time, ID, the station it holds, rate,
 // result, failed channels, record file, operator, port, reason), under the same lock. Empty,
 // or why not, naming the file.

@@ -105,6 +105,18 @@ QString WrittenShown(const QString& written)
            + TenthsShown(match.captured(3).toDouble());
 }
 
+// "CH3 upper_limit_tenths" asked 1250 as "CH3 upper limit: 125".
+QString UnknownShown(const UnknownWrite& write)
+{
+    static const QString Tenths = QStringLiteral("_tenths");
+    QString name = QString::fromStdString(write.field);
+    if (!name.endsWith(Tenths))
+        return name + QStringLiteral(": ") + AskedText(write);
+    name.chop(Tenths.size());
+    return name.replace(QLatin1Char('_'), QLatin1Char(' ')) + QStringLiteral(": ")
+           + TenthsShown(static_cast<std::int16_t>(write.asked));
+}
+
 struct Column {
     const char* key;
     const char* heading;
@@ -219,6 +231,15 @@ QString ModuleSection(const ModuleHistory& module, const CommissioningRecord& re
                     : QStringLiteral("<h3>%1</h3><ul>").arg(Tr("report", "Registers written").q());
         for (const QString& entry : record.written)
             html += QStringLiteral("<li>%1</li>").arg(Escaped(WrittenShown(entry)));
+        html += QStringLiteral("</ul>");
+    }
+    if (!record.unknown.empty()) {
+        html += QStringLiteral("<h3>%1</h3><ul class=\"FAIL\">")
+                    .arg(Tr("report", "Written, but neither the echo nor a read-back came: the module holds the old "
+                                      "value or the one asked")
+                             .q());
+        for (const UnknownWrite& write : record.unknown)
+            html += QStringLiteral("<li>%1</li>").arg(Escaped(UnknownShown(write)));
         html += QStringLiteral("</ul>");
     }
     html += QStringLiteral("<h3>%1</h3>").arg(Tr("report", "Configuration read back").q()) + ConfigTable(record.after.value_or(QJsonObject()));

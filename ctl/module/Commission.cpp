@@ -1,5 +1,6 @@
 #include "ctl/module/Commission.h"
 
+#include "ctl/module/ConfigFields.h"
 #include "ctl/text/Said.h"
 #include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
@@ -324,6 +325,11 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionRequest& request,
     const ApplyReport report = ApplyConfig(
         link, *outcome.before, request.wanted, [&](const std::string& line) { progress.step("apply", line); }, stop);
     outcome.written = report.changed;
+    for (const std::string& name : report.unknown) {
+        const auto field = std::find_if(ConfigFields().begin(), ConfigFields().end(),
+                                        [&](const ConfigField& f) { return f.name == name; });
+        outcome.unknown.push_back({name, field->reg, request.wanted.ValueOf(field->reg)});
+    }
     outcome.endedAt = link.Address();
     if (stop()) {
         outcome.stopped = true;

@@ -42,6 +42,13 @@ struct Reason {
     std::string ShownText() const;
 };
 
+// A write whose echo and read-back were both lost: the module holds the old value or this one.
+struct UnknownWrite {
+    std::string field;  // "CH3 upper_limit_tenths"
+    std::uint16_t reg = 0;
+    std::uint16_t asked = 0;  // the register value written
+};
+
 // What happened to one module, all of it for its record.
 struct CommissionOutcome {
     ModuleAddress foundAt;
@@ -50,6 +57,7 @@ struct CommissionOutcome {
     std::optional<ModuleConfig> before;
     std::optional<ModuleConfig> after;  // read back from this module at the end, never copied from the template
     std::vector<std::string> written;
+    std::vector<UnknownWrite> unknown;
     std::vector<std::string> problems;  // anything besides the channels that keeps it from passing
     std::vector<std::string> problemIds;  // each problem's Reason id
     std::vector<Reason> reasons;        // the problems, then each failed channel

@@ -79,4 +79,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>watch</name>
+    <message numerus="yes">
+        <source>none of the %n reading(s) succeeded</source>
+        <translation>
+            <numerusform>the one reading failed</numerusform>
+            <numerusform>none of the %n readings succeeded</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -1021,7 +1021,8 @@ A 和 B 各为一个保存的文件或一个模块 (COMn)。列出不同的配�
 
 Reads all eight channels again and again and prints them, one line a reading. A
 reading that fails is a row with the failure in its last column, and the watch goes
-on; it ends when the port is lost or after --max-failures failures in a row.
+on; it ends when the port is lost or after --max-failures failures in a row. With
+--count, the exit status is 3 when none of the readings succeeded.
 
   --interval S        seconds from one reading to the next (default 1)
   --csv FILE          also append each reading to FILE, with its ISO 8601 time
@@ -1032,7 +1033,8 @@ on; it ends when the port is lost or after --max-failures failures in a row.
                           [线路选项]
 
 连续读取全部八个通道并逐行输出，每次读数一行。读数失败时该行最后一列写明原因，
-监视继续进行；通迅口断开或连续失败 --max-failures 次后结束。
+监视继续进行；通迅口断开或连续失败 --max-failures 次后结束。给出 --count 时，
+若所有读数都失败，退出状态为 3。
 
   --interval S        两次读数之间的秒数 (默认 1)
   --csv FILE          同时把每次读数连同 ISO 8601 时间追加到 FILE
@@ -1103,12 +1105,12 @@ VK35 调试软件的命令行工具。与调试软件一样，用 COM 号指定�
 
 Exit status: 0 done, 1 verification failed or differences found, 2 usage or a
 file that cannot be used, 3 communication failure or a port another program
-holds, 130 apply stopped by a signal.
+holds, 130 apply stopped by a signal, 129 by a hang-up.
 </source>
         <translation>--lang zh_CN|en 不论系统区域设置，指定使用中文或英文。
 
 退出状态: 0 完成；1 校验失败或发现差异；2 用法错误或文件无法使用；3 通讯失败
-或通迅口被其他程序占用；130 apply 被信号中止。
+或通迅口被其他程序占用；130 apply 被信号中止，129 被挂断中止。
 </translation>
     </message>
     <message>
@@ -1216,13 +1218,14 @@ the change.
              same: the server&apos;s serial side will be set to them by hand (without it
              such a change is refused, exit status 2, as the module would be lost)
 
-Ctrl-C or SIGTERM lets the register in hand be written and read back, then stops
-and lists what was and was not written; a second one ends at once.
+Ctrl-C, SIGTERM or a hang-up (SIGHUP, unless ignored as under nohup) lets the
+register in hand be written and read back, then stops and lists what was and was
+not written; a second Ctrl-C or SIGTERM ends it at once.
 
 Exit status 1 when the file holds a value the module would not take (nothing is
 written then) or a written value did not take; 3 when the module fell silent, with
 what was written, not written and unknown (neither echo nor read-back came); 130
-when stopped by a signal.
+when stopped by Ctrl-C or SIGTERM, 129 by a hang-up.
 </source>
         <translation>用法: vk35ctl apply COMn FILE [--dry-run] [--gateway-follows] [线路选项]
 
@@ -1237,12 +1240,12 @@ when stopped by a signal.
              经串口服务器时仍然修改波特率、校验或停止位: 服务器的串口侧将由人工
              改成这些参数 (不加此项时拒绝这种修改，退出状态为 2，否则会失去模块)
 
-Ctrl-C 或 SIGTERM 会让正在写的寄存器写完并读回，然后停止，并列出已写和未写的
-内容；再按一次立即结束。
+Ctrl-C、SIGTERM 或挂断 (SIGHUP，除非像 nohup 那样忽略它) 会让正在写的寄存器写完
+并读回，然后停止，并列出已写和未写的内容；再来一次 Ctrl-C 或 SIGTERM 立即结束。
 
 文件中有模块不接受的值 (此时什么都不写) 或写入的值未生效时，退出状态为 1；模块
-失去应答时为 3，并列出已写、未写和不确定 (既无回应也无法读回) 的内容；被信号
-中止时为 130。
+失去应答时为 3，并列出已写、未写和不确定 (既无回应也无法读回) 的内容；被
+Ctrl-C 或 SIGTERM 中止时为 130，被挂断中止时为 129。
 </translation>
     </message>
     <message>
@@ -1374,7 +1377,7 @@ strays from --expect. Ctrl-C between modules ends the run; during a module it en
 after the register being written, says what was written and records no PASS.
 Exit status 0 when every module passed, 1 when one failed or the template holds a
 value the module would not take (nothing is written then), 3 when no module answered,
-130 when stopped.
+130 when stopped, 129 when stopped by a hang-up (SIGHUP).
 </source>
         <translation>用法: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]
                           [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]
@@ -1409,7 +1412,7 @@ DIR/commissioning.csv 中添加一行。
 在两个模块之间按 Ctrl-C 结束调试；在模块调试中途按下时，写完当前寄存器后结束，
 列出已写的内容，且不记为 PASS。
 所有模块合格时退出状态为 0；有模块不合格或模板中有模块不接受的值 (此时什么都
-不写) 时为 1；没有模块应答时为 3；被中止时为 130。
+不写) 时为 1；没有模块应答时为 3；被中止时为 130，被挂断 (SIGHUP) 中止时为 129。
 </translation>
     </message>
 </context>
@@ -1873,6 +1876,10 @@ DIR/commissioning.csv 中添加一行。
         <source>the page could not be written</source>
         <translation>无法写入报告页</translation>
     </message>
+    <message>
+        <source>Written, but neither the echo nor a read-back came: the module holds the old value or the one asked</source>
+        <translation>已写入，但既无回应也无法读回: 模块中可能是原值，也可能是要求的值</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -2179,6 +2186,12 @@ DIR/commissioning.csv 中添加一行。
     <message>
         <source>failed: %1</source>
         <translation>失败: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>none of the %n reading(s) succeeded</source>
+        <translation>
+            <numerusform>%n 次读数全部失败</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -316,39 +316,47 @@ private slots:
             QVERIFY(QFile::copy(QDir(dir).filePath(name), QDir(records).filePath(name)));
     }
 
-    void ctrlCDuringTheWritesFinishesTheRegisterAndRecordsNoPass()
+    void aStopSignalDuringTheWritesFinishesTheRegisterAndRecordsNoPass()
     {
-        // At 2400 baud the writes take seconds, so the signal surely comes in their midst.
-        SimModule module({"--baud", "2400"});
-        MapPort(1, module.Device());
         QJsonObject many = ReadJson(cabinet);
         for (int ch = 0; ch < 8; ++ch) {
             many = WithChannel(many, ch, "upper_limit_tenths", 2000 + ch);
             many = WithChannel(many, ch, "lower_limit_tenths", -100 - ch);
         }
         WriteJson(File("many.json"), many);
-        const QString dir = File("stopped");
-        QProcess run;
-        run.start(QStringLiteral(VK35CTL_PATH), {"commission", "COM1", File("many.json"), "--records", dir});
-        QVERIFY(run.waitForStarted(GenerousMs));
-        QString err;
-        QVERIFY2(WaitForError(run, err, "changed CH1"), qPrintable(err));
-        ::kill(static_cast<pid_t>(run.processId()), SIGINT);
-        QVERIFY(run.waitForFinished(GenerousMs));
-        err += QString::fromUtf8(run.readAllStandardError());
-        QCOMPARE(run.exitCode(), 130);
+        // Ctrl-C, and the hang-up of a closed SSH connection.
+        const struct {
+            int signal;
+            int status;
+        } stops[] = {{SIGINT, 130}, {SIGHUP, 129}};
+        for (const auto& stop : stops) {
+            // At 2400 baud the writes take seconds, so the signal surely comes in their midst.
+            SimModule module({"--baud", "2400"});
+            MapPort(1, module.Device());
+            const QString dir = File(QStringLiteral("stopped-%1").arg(stop.signal));
+            QProcess run;
+            run.start(QStringLiteral(VK35CTL_PATH), {"commission", "COM1", File("many.json"), "--records", dir});
+            QVERIFY(run.waitForStarted(GenerousMs));
+            QString err;
+            QVERIFY2(WaitForError(run, err, "changed CH1"), qPrintable(err));
+            ::kill(static_cast<pid_t>(run.processId()), stop.signal);
+            QVERIFY(run.waitForFinished(GenerousMs));
+            err += QString::fromUtf8(run.readAllStandardError());
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run.exitCode(), stop.status);
 
-        const int changed = static_cast<int>(err.count(" changed "));
-        QVERIFY2(changed >= 1 && changed < 18, qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("written and read back before the stop: %1").arg(changed)),
-                 qPrintable(err));
-        const QList<QJsonObject> written = Records(dir);
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(written.front()["result"].toString(), QStringLiteral("STOPPED"));
-        QCOMPARE(written.front()["written"].toArray().size(), changed);
-        // Only what was reported written was written: the rest still differs.
-        const Finished diff = RunCtl({"diff", File("many.json"), "COM1", "--baud", "2400"});
-        QVERIFY2(diff.out.contains(QStringLiteral("%1 registers differ").arg(18 - changed)), qPrintable(diff.out));
+            const int changed = static_cast<int>(err.count(" changed "));
+            QVERIFY2(changed >= 1 && changed < 18, qPrintable(err));
+            QVERIFY2(err.contains(QStringLiteral("written and read back before the stop: %1").arg(changed)),
+                     qPrintable(err));
+            const QList<QJsonObject> written = Records(dir);
+            QCOMPARE(written.size(), 1);
+            QCOMPARE(written.front()["result"].toString(), QStringLiteral("STOPPED"));
+            QCOMPARE(written.front()["written"].toArray().size(), changed);
+            // Only what was reported written was written: the rest still differs.
+            const Finished diff = RunCtl({"diff", File("many.json"), "COM1", "--baud", "2400"});
+            QVERIFY2(diff.out.contains(QStringLiteral("%1 registers differ").arg(18 - changed)), qPrintable(diff.out));
+        }
     }
 
     void aRecordsFolderThatCannotKeepTheResultLeavesTheModuleUntouched()

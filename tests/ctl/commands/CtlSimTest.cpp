@@ -23,9 +23,12 @@
 #include <memory>
 #include <set>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +77,54 @@ QByteArray WordsFor(const QByteArray& request, std::uint16_t word)
     }
     reply = Module1::AppendCrc(reply);
     return QByteArray(reinterpret_cast<const char*>(reply.data()), static_cast<qsizetype>(reply.size()));
+}
+
+// A vk35ctl whose output goes to a pipe that its reader closes after the first line, as a
+// terminal that went away or `| head -1` does, and whose error stream goes to a file.
+struct OutputGone {
+    pid_t pid = -1;
+    QString firstLine;
+};
+
+// `shell` runs before vk35ctl takes the process over, as a wrapper such as nohup would.
+OutputGone StartWithOutputGone(const QStringList& args, const QString& errFile, const QString& shell = {})
+{
+    OutputGone run;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    QList<QByteArray> words{"/bin/sh", "-c", (shell + QStringLiteral("; exec \"$0\" \"$@\"")).toUtf8(),
+                            QByteArrayLiteral(VK35CTL_PATH)};
+    for (const QString& arg : args)
+        words.append(arg.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const QByteArray errPath = QFile::encodeName(errFile);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = ::posix_spawn(&run.pid, "/bin/sh", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0)
+        run.pid = -1;
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n')
+        run.firstLine += QLatin1Char(c);
+    ::close(out[0]);
+    return run;
+}
+
+// The exit status of a process that ended normally, else -1.
+int ExitStatus(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 void SetChannel(QJsonObject& config, int channel, const QString& key, const QJsonValue& value)
@@ -600,6 +651,63 @@ private slots:
         QCOMPARE(impatient.exitStatus(), QProcess::CrashExit);
     }
 
+    void aHangUpDuringApplyWithItsOutputGoneFinishesTheRegisterAndTellsTheRestOnTheErrorStream()
+    {
+        SimModule module({"--baud", "2400"});
+        MapPort(1, module.Device());
+        const QStringList line{"--baud", "2400"};
+        QCOMPARE(RunCtl(QStringList{"save", "COM1", "-o", File("before.json")} + line).exitCode, 0);
+        QJsonObject wanted = ReadJson(File("before.json"));
+        for (int ch = 0; ch < 8; ++ch) {
+            SetChannel(wanted, ch, "upper_limit_tenths", 2000 + ch);
+            SetChannel(wanted, ch, "calibration_tenths", ch + 1);
+        }
+        WriteJson(File("wanted.json"), wanted);
+        constexpr int Differences = 16;
+        const QStringList apply = QStringList{"apply", "COM1", File("wanted.json")} + line;
+
+        // The connection goes: the output with it, and the hang-up comes in the midst of the writes.
+        const OutputGone hungUp = StartWithOutputGone(apply, File("hungup.err"), ":");
+        QVERIFY(hungUp.pid > 0);
+        QVERIFY2(hungUp.firstLine.startsWith("changed "), qPrintable(hungUp.firstLine));
+        ::kill(hungUp.pid, SIGHUP);
+        QCOMPARE(ExitStatus(hungUp.pid), 129);
+        QFile errFile(File("hungup.err"));
+        QVERIFY(errFile.open(QIODevice::ReadOnly));
+        const QStringList err = QString::fromUtf8(errFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        std::set<QString> changed;
+        std::set<QString> notWritten;
+        for (const QString& told : err) {
+            if (told.startsWith("vk35ctl: changed "))
+                changed.insert(told.mid(17).section(':', 0, 0));
+            if (told.startsWith("vk35ctl: not written "))
+                notWritten.insert(told.mid(21));
+        }
+        QVERIFY2(!notWritten.empty() && changed.count(hungUp.firstLine.mid(8).section(':', 0, 0)),
+                 qPrintable(err.join('\n')));
+        QCOMPARE(static_cast<int>(changed.size() + notWritten.size()), Differences);
+        QVERIFY2(err.join('\n').contains(QStringLiteral("%1 written and read back, %2 not written")
+                                             .arg(changed.size())
+                                             .arg(notWritten.size())),
+                 qPrintable(err.join('\n')));
+        // The module holds exactly what the account says.
+        const Finished left = RunCtl(QStringList{"diff", File("wanted.json"), "COM1"} + line);
+        std::set<QString> differing;
+        for (const QString& difference : left.out.split('\n'))
+            if (difference.contains(" -> "))
+                differing.insert(difference.section(':', 0, 0));
+        QCOMPARE(differing, notWritten);
+
+        // Under nohup a hang-up is nobody's wish to stop: everything is written.
+        QCOMPARE(RunCtl(QStringList{"apply", "COM1", File("before.json")} + line).exitCode, 0);
+        const OutputGone nohup = StartWithOutputGone(apply, File("nohup.err"), "trap '' HUP");
+        QVERIFY(nohup.pid > 0);
+        QVERIFY2(nohup.firstLine.startsWith("changed "), qPrintable(nohup.firstLine));
+        ::kill(nohup.pid, SIGHUP);
+        QCOMPARE(ExitStatus(nohup.pid), 0);
+        QVERIFY(RunCtl(QStringList{"diff", File("wanted.json"), "COM1"} + line).out.contains("no differences"));
+    }
+
     void anUnusableSettingsFileIsReportedAndNoPortIsGuessed()
     {
         const struct {
@@ -740,6 +848,12 @@ private slots:
         QVERIFY(watch.waitForFinished(GenerousMs));
         QCOMPARE(watch.exitCode(), 3);
         QVERIFY2(watch.readAllStandardError().contains("watch ended after 3 failed readings in a row"), "no reason");
+
+        // A counted watch whose every reading failed logged nothing of the module.
+        const Finished silent = RunCtl(QStringList{"watch", "COM1", "--interval", "0.05", "--count", "2"} + line);
+        QCOMPARE(silent.exitCode, 3);
+        QVERIFY2(silent.err.contains("none of the 2 readings succeeded"), qPrintable(silent.err));
+        QCOMPARE(silent.out.count("failed: no reply"), 2);
     }
 
     void watchKeepsItsIntervalUnderACommaDecimalLocale()

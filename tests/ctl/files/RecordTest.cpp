@@ -76,6 +76,8 @@ TEST(Record, JsonReadAndWrittenAgainIsTheSame)
     unread.problems = QJsonArray{"the configuration could not be read back"};
     RecordFixture::ModuleRun failing = RecordFixture::Module(815, "2026-12-14T02:00:00.000Z", 12, "FAIL");
     failing.spikeAt = 4;
+    CommissioningRecord withUnknown = RecordFixture::Record(failing);
+    withUnknown.unknown = {{"CH1 upper_limit_tenths", 0x0050, 1250}};
     const struct {
         const char* name;
         std::function<QJsonObject()> json;
@@ -83,6 +85,7 @@ TEST(Record, JsonReadAndWrittenAgainIsTheSame)
         {"an earlier record", [] { return JsonOfFile(EarlierRecord); }},
         {"a configuration never read back", [&] { return RecordToJson(RecordFixture::Record(unread)); }},
         {"a failed channel with a fault among its samples", [&] { return RecordToJson(RecordFixture::Record(failing)); }},
+        {"a write of unknown result", [&] { return RecordToJson(withUnknown); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +96,21 @@ TEST(Record, JsonReadAndWrittenAgainIsTheSame)
         EXPECT_EQ(RecordToJson(*record), json)
             << QJsonDocument(RecordToJson(*record)).toJson().toStdString();
     }
+}
+
+// A write whose result is unknown is data a script reads: the field, its register, the value
+// asked; a record from before such writes were kept has none.
+TEST(Record, AWriteOfUnknownResultIsKeptAsData)
+{
+    CommissioningRecord record = RecordFixture::Record(RecordFixture::ModuleRun{});
+    record.unknown = {{"station", 0x001E, 250}};
+    const QJsonArray unknown = RecordToJson(record)["unknown"].toArray();
+    ASSERT_EQ(unknown.size(), 1);
+    EXPECT_EQ(unknown[0].toObject(), (QJsonObject{{"field", "station"}, {"register", 0x001E}, {"asked", 250}}));
+    const RecordFile earlier = ReadRecord(EarlierRecord);
+    ASSERT_TRUE(earlier.record);
+    EXPECT_TRUE(earlier.record->unknown.empty());
+    EXPECT_FALSE(RecordToJson(*earlier.record).contains("unknown"));
 }
 
 TEST(Record, JsonOfAnotherKindIsNoRecord)

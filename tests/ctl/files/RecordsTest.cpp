@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -78,6 +80,54 @@ TEST(CommissioningTable, NoStationLeftIsSaid)
     const Reservation none = ReserveStation(dir.path(), 400, 12, 14, true, Bench);
     EXPECT_FALSE(none.station);
     EXPECT_NE(none.error.find("no station from 12 to 14"), std::string::npos) << none.error;
+}
+
+TEST(CommissioningTable, ABenchCountsOnFromATemplateInTheReservedStations)
+{
+    const struct {
+        int first;
+        std::vector<std::optional<int>> handedOut;  // to three new modules in turn
+    } cases[] = {
+        {1, {1, 2, 3}},
+        {247, {247, std::nullopt, std::nullopt}},
+        {248, {248, 249, 250}},
+        {250, {250, 251, 252}},
+        {255, {255, std::nullopt, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from station " + std::to_string(c.first));
+        QTemporaryDir dir;
+        const int last = LastStationFrom(c.first);
+        for (std::size_t module = 0; module < c.handedOut.size(); ++module) {
+            const Reservation reserved =
+                ReserveStation(dir.path(), static_cast<std::uint16_t>(500 + module), c.first, last, true, Bench);
+            EXPECT_EQ(reserved.station, c.handedOut[module]) << reserved.error;
+            if (!reserved.station) {
+                EXPECT_NE(reserved.error.find(QStringLiteral("no station from %1 to %1 is free").arg(c.first).toStdString()),
+                          std::string::npos)
+                    << reserved.error;
+            }
+        }
+    }
+}
+
+TEST(CommissioningTable, AWriteOfUnknownResultIsInTheRowsReason)
+{
+    namespace Reg = RegisterMap::Register;
+    QTemporaryDir dir;
+    CommissioningRecord record = RecordFixture::Record(RecordFixture::Module(7, "2026-12-14T01:00:00.000Z", 7, "FAIL"));
+    record.problems = QStringList{"apply: no reply"};
+    record.unknown = {{"CH2 upper_limit_tenths", RegisterMap::ChannelRegister(Reg::UpperLimit, 1), 801},
+                      {"parity", Reg::Parity, 2}};
+    const WrittenRecord written = WriteRecord(dir.path(), record);
+    ASSERT_FALSE(written.path.isEmpty()) << written.error;
+    ASSERT_TRUE(AppendRecordRow(dir.path(), record, written.path, 7).empty());
+    const QStringList rows =
+        QString::fromUtf8(FileBytes::Read(dir.filePath("commissioning.csv"))).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].endsWith(",apply: no reply; unknown whether written: CH2 upper_limit_tenths = 801; unknown "
+                                 "whether written: parity = EVEN"))
+        << rows[1].toStdString();
 }
 
 // Every way a folder can fail to keep a record shows before a module is touched.

@@ -2,13 +2,13 @@
 #include "ctl/files/ReportHtml.h"
 #include "tests/ctl/files/RecordFixture.h"
 #include "tests/ctl/files/ReportPage.h"
+#include "tests/support/ResidentSize.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace Vk35Ctl;
-using ReportPage::LoadFile;
 using ReportPage::Page;
 
 TEST(ReportPage, EveryTextFromARecordIsEscaped)
@@ -42,7 +42,7 @@ TEST(ReportPage, ARecordThatCannotBeReadAgainEndsThePageWithWhy)
             why = entry.file.toStdString() + ": gone";
             return std::nullopt;
         }
-        return LoadFile(entry, why);
+        return LoadIndexed(entry, why);
     };
     QByteArray page;
     const std::string why = WriteReportPage(index, QStringLiteral("made"), secondGone, [&](const QByteArray& piece) {
@@ -51,4 +51,53 @@ TEST(ReportPage, ARecordThatCannotBeReadAgainEndsThePageWithWhy)
     });
     EXPECT_NE(why.find(": gone"), std::string::npos) << why;
     EXPECT_FALSE(page.contains("</html>"));
+}
+
+TEST(ReportPage, AWriteOfUnknownResultIsShownWithTheValueAsked)
+{
+    namespace Reg = RegisterMap::Register;
+    QTemporaryDir dir;
+    CommissioningRecord record = RecordFixture::Record(RecordFixture::Module(7, "2026-12-14T01:00:00.000Z", 7, "FAIL"));
+    record.unknown = {{"CH2 upper_limit_tenths", RegisterMap::ChannelRegister(Reg::UpperLimit, 1), 801},
+                      {"CH3 lower_limit_tenths", RegisterMap::ChannelRegister(Reg::LowerLimit, 2),
+                       static_cast<std::uint16_t>(-125)},
+                      {"station", Reg::StationAddress, 250}};
+    ASSERT_FALSE(WriteRecord(dir.path(), record).path.isEmpty());
+    const QString shown = ReportPage::ShownText(QString::fromUtf8(Page(IndexRecords(dir.path()))));
+    EXPECT_TRUE(shown.contains("neither the echo nor a read-back came")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("CH2 upper limit: 80.1")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("CH3 lower limit: -12.5")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("station: 250")) << shown.toStdString();
+}
+
+// A field filled with a whole file costs the report no more than its cut: the page shows the
+// record with the field cut and marked, and memory does not grow with each such record.
+TEST(ReportPage, AHugeTextIsCutAndMarkedAndTheReportStaysBounded)
+{
+    constexpr int Records = 8;
+    constexpr qsizetype Huge = 8 * 1024 * 1024 - 64 * 1024;
+    QTemporaryDir dir;
+    for (int id = 1; id <= Records; ++id) {
+        RecordFixture::ModuleRun run =
+            RecordFixture::Module(id, QStringLiteral("2026-12-14T0%1:00:00.000Z").arg(id), id, "PASS");
+        run.operatorName = QString(Huge, QLatin1Char('x'));
+        ASSERT_FALSE(RecordFixture::Write(dir.path(), run).isEmpty());
+    }
+    if (!ForgetPeakResident())
+        GTEST_SKIP() << "the kernel does not let a process start its peak again";
+    const long before = ResidentKb();
+    const RecordIndex index = IndexRecords(dir.path());
+    ASSERT_EQ(index.records.size(), std::size_t{Records});
+    const QByteArray page = Page(index);
+    const long grown = PeakResidentKb() - before;
+    // One record read at a time: its bytes, its parse and its texts, some 40 MiB; held all at
+    // once, the eight would take ten times that.
+    EXPECT_LT(grown, 100 * 1024) << grown << " kB";
+
+    const QString shown = ReportPage::ShownText(QString::fromUtf8(page));
+    const QString cut = QString(LongestReportText, QLatin1Char('x')) + QStringLiteral("… [%1 characters in all]").arg(Huge);
+    EXPECT_TRUE(shown.contains(cut));
+    EXPECT_FALSE(shown.contains(QString(LongestReportText + 1, QLatin1Char('x'))));
+    for (int id = 1; id <= Records; ++id)
+        EXPECT_TRUE(shown.contains(QStringLiteral("ID %1 · station %1").arg(id))) << id;
 }

@@ -13,18 +13,11 @@
 // The report's page as the tests of this folder write and read it.
 namespace ReportPage {
 
-inline std::optional<Vk35Ctl::CommissioningRecord> LoadFile(const Vk35Ctl::IndexedRecord& entry, std::string& why)
-{
-    Vk35Ctl::RecordFile read = Vk35Ctl::ReadRecord(entry.file);
-    why = read.error.english;
-    return read.record;
-}
-
 inline QByteArray Page(const Vk35Ctl::RecordIndex& index)
 {
     QByteArray page;
     const std::string why =
-        Vk35Ctl::WriteReportPage(index, QStringLiteral("made"), LoadFile, [&](const QByteArray& piece) {
+        Vk35Ctl::WriteReportPage(index, QStringLiteral("made"), Vk35Ctl::LoadIndexed, [&](const QByteArray& piece) {
             page += piece;
             return true;
         });

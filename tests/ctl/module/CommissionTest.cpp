@@ -106,6 +106,30 @@ TEST(Commission, AStopDuringTheWritesEndsAfterTheRegisterBeingWrittenAndPassesNo
     EXPECT_TRUE(outcome.readings[0].empty());
 }
 
+TEST(Commission, AWriteWhoseReadBackIsLostIsKeptAsUnknownWithTheValueAsked)
+{
+    FakeModule module;
+    // The module carries out the second write, then nothing more is heard of it.
+    module.afterWrite = [&](std::size_t writes) {
+        if (writes == 2)
+            module.answersLeft = 0;
+    };
+    ModuleLink link(module, {1, "fake", {}, 1});
+    CommissionRequest request{PowerUpConfig(), 4, {}};
+    Set(request.wanted, RegisterMap::ChannelRegister(Reg::UpperLimit, 0), 800);
+    Set(request.wanted, RegisterMap::ChannelRegister(Reg::UpperLimit, 1), 801);
+
+    const CommissionOutcome outcome = Commission(link, request, Quiet, [] { return false; });
+    EXPECT_EQ(outcome.written.size(), 1u);
+    ASSERT_EQ(outcome.unknown.size(), 1u);
+    EXPECT_EQ(outcome.unknown[0].field, "CH2 upper_limit_tenths");
+    EXPECT_EQ(outcome.unknown[0].reg, RegisterMap::ChannelRegister(Reg::UpperLimit, 1));
+    EXPECT_EQ(outcome.unknown[0].asked, 801);
+    EXPECT_EQ(module.registers[outcome.unknown[0].reg], 801);
+    EXPECT_TRUE(outcome.CommunicationFailed());
+    EXPECT_EQ(outcome.Result(), ModuleResult::Fail);
+}
+
 TEST(Commission, WhatConfirmedTheRestartIsNotAskedAgainByTheReadBack)
 {
     using Reads = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
