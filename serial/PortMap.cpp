@@ -50,6 +50,63 @@ bool DeviceProblem(RefusedLine& line)
     return true;
 }
 
+// The number a "COMn" key names; 0 for any other key.
+int PortOfKey(const QString& key)
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(key);
+    const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
+    return port >= FirstPort && port <= LastPort ? port : 0;
+}
+
+// The COMn lines of a settings file as they are read, group after group.
+struct Mapping {
+    QMap<int, QString> configured;
+    QMap<int, RefusedLine> refused;
+    // The first "Ports" line that named each number, to tell a second that names another device.
+    QMap<int, RefusedLine> firstLines;
+
+    void TakePortsLine(int port, RefusedLine line)
+    {
+        if (const auto first = firstLines.constFind(port); first != firstLines.cend()) {
+            if (first->value == line.value)
+                return;
+            RefusedLine twice = *first;
+            twice.why = RefusedLine::Why::NamedTwice;
+            twice.otherKey = line.key;
+            twice.otherValue = line.value;
+            twice.otherGroup = line.group;
+            Refuse(port, twice);
+            return;
+        }
+        firstLines.insert(port, line);
+        const QString& device = line.value;
+        if (RtuLine::LooksLikeUrl(device.toStdString())) {
+            line.url = RtuLine::ParseEndpoint(device.toStdString());
+            line.why = RefusedLine::Why::BadUrl;
+            if (line.url.endpoint)
+                configured.insert(port, QString::fromStdString(line.url.endpoint->Url()));
+            else
+                refused.insert(port, line);
+            return;
+        }
+        if (!device.isEmpty())
+            configured.insert(port, device);
+#ifndef Q_OS_WIN
+        if (DeviceProblem(line))
+            refused.insert(port, line);
+#endif
+    }
+
+    // A line that leaves its number unused whatever the other lines say: the device it or
+    // they name would be a guess.
+    void Refuse(int port, const RefusedLine& line)
+    {
+        configured.remove(port);
+        refused.insert(port, line);
+    }
+};
+
 }  // namespace
 
 PortTable PortTable::Read()
@@ -57,33 +114,44 @@ PortTable PortTable::Read()
     PortTable table;
     table.m_problem = AppSettings::Problem();
     AppSettings settings(table.m_problem);
-    settings.beginGroup(QStringLiteral("Ports"));
-    static const QRegularExpression key(QStringLiteral("^COM(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
-    for (const QString& name : settings.childKeys()) {
-        const auto match = key.match(name);
-        const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
-        if (port < FirstPort || port > LastPort)
-            continue;
+    // The settings read group names as they are spelled and keep lines before any group as
+    // their own: a number the user mapped in [ports], or above every group, would otherwise
+    // go to one of the system's ports without a word.
+    const auto lineOf = [&settings](const QString& group, const QString& key) {
         RefusedLine line;
-        line.key = name;
-        line.value = settings.value(name).toString().trimmed();
-        const QString& device = line.value;
-        if (RtuLine::LooksLikeUrl(device.toStdString())) {
-            line.url = RtuLine::ParseEndpoint(device.toStdString());
-            line.why = RefusedLine::Why::BadUrl;
-            if (line.url.endpoint)
-                table.m_configured.insert(port, QString::fromStdString(line.url.endpoint->Url()));
-            else
-                table.m_refused.insert(port, line);
-            continue;
+        line.group = group;
+        line.key = key;
+        line.value = settings.value(key).toString().trimmed();
+        return line;
+    };
+    const auto outside = [&lineOf](const QString& group, const QString& key) {
+        RefusedLine line = lineOf(group, key);
+        line.why = RefusedLine::Why::OutsidePorts;
+        return line;
+    };
+    const QStringList groups = settings.childGroups();
+    Mapping mapping;
+    // The "Ports" lines first: a line outside them must end the number's mapping for good.
+    for (const bool inPorts : {true, false}) {
+        for (const QString& group : groups) {
+            if ((group.compare(QStringLiteral("Ports"), Qt::CaseInsensitive) == 0) != inPorts)
+                continue;
+            settings.beginGroup(group);
+            for (const QString& key : settings.childKeys()) {
+                const int port = PortOfKey(key);
+                if (port != 0 && inPorts)
+                    mapping.TakePortsLine(port, lineOf(group, key));
+                else if (port != 0)
+                    mapping.Refuse(port, outside(group, key));
+            }
+            settings.endGroup();
         }
-        if (!device.isEmpty())
-            table.m_configured.insert(port, device);
-#ifndef Q_OS_WIN
-        if (DeviceProblem(line))
-            table.m_refused.insert(port, line);
-#endif
     }
+    for (const QString& key : settings.childKeys())
+        if (const int port = PortOfKey(key))
+            mapping.Refuse(port, outside(QString(), key));
+    table.m_configured = mapping.configured;
+    table.m_refused = mapping.refused;
     return table;
 }
 
@@ -95,6 +163,13 @@ QString RefusedLine::Sentence() const
         return QStringLiteral("%1=%2 names no usable device: %3").arg(key, value, QString::fromLocal8Bit(std::strerror(error)));
     case Why::NotADevice: return QStringLiteral("%1=%2 names no usable device: it is not a device").arg(key, value);
     case Why::BadUrl: return QStringLiteral("%1=%2 %3").arg(key, value, QString::fromStdString(url.error));
+    case Why::OutsidePorts:
+        return group.isEmpty()
+                   ? QStringLiteral("%1=%2 names no usable device: it stands outside the [Ports] group").arg(key, value)
+                   : QStringLiteral("%1=%2 names no usable device: it stands in [%3], not in [Ports]").arg(key, value, group);
+    case Why::NamedTwice:
+        return QStringLiteral("%1=%2 names no usable device: %3=%4 in [%5] gives the number another device")
+            .arg(key, value, otherKey, otherValue, otherGroup);
     }
     return {};
 }

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Which device each COM number names. On Windows COMn is the device COMn. Elsewhere the
-// settings group "Ports" (key "COMn", value a device path, or a device server's URL:
+// settings group "Ports", spelled in any case (key "COMn", value a device path, or a device server's URL:
 // rtuovertcp://HOST:PORT or tcp://HOST[:PORT]) wins; the numbers it leaves free
 // go, from COM1 upward, to the serial ports the system lists: USB adapters first
 // (ttyUSB*, then ttyACM*, by index), then the rest by name.
@@ -16,15 +16,21 @@ namespace PortMap {
 inline constexpr int FirstPort = 1;
 inline constexpr int LastPort = 100;
 
-// A "Ports" line that names no device the tool can use, and why, kept apart so that each
-// program can word it in its own language.
+// A "COMn" line that names no device the tool can use, and why, kept apart so that each
+// program can word it in its own language. The group is "Ports" in any case; a COMn line
+// elsewhere, or two lines that give one number different devices, leave the number unused.
 struct RefusedLine {
-    enum class Why { NoDevice, NoSuchPath, NotADevice, BadUrl };
+    enum class Why { NoDevice, NoSuchPath, NotADevice, BadUrl, OutsidePorts, NamedTwice };
     QString key;    // "COM5", as the line spells it
     QString value;  // what it holds, trimmed
+    QString group;  // the group it stands in, as spelled; empty before any group or in [General]
     Why why = Why::NoDevice;
     int error = 0;                // errno, for a path the system cannot look at
     RtuLine::ParsedEndpoint url;  // what is wrong with a URL
+    // For NamedTwice: the other line, in the group `otherGroup`.
+    QString otherKey;
+    QString otherValue;
+    QString otherGroup;
 
     // In English, as RefusedPorts() names it.
     QString Sentence() const;
@@ -37,7 +43,7 @@ public:
     // Nothing read: no number is mapped and the settings have no problem.
     PortTable() = default;
 
-    // Looks at the settings file once and reads its "Ports" group.
+    // Looks at the settings file once and reads its "Ports" group, and the COMn lines outside it.
     static PortTable Read();
 
     // Why the settings file cannot be used (AppSettings::Problem), as it was when read.
@@ -60,8 +66,9 @@ private:
 // or not.
 QMap<int, QString> ConfiguredPorts();
 
-// The "Ports" lines that name no device the tool can use (empty, blank, a path to nothing, or
-// to something that is not a device, a URL that cannot be read), each as a sentence naming the line and why. Such a
+// The "COMn" lines that name no device the tool can use (empty, blank, a path to nothing, or
+// to something that is not a device, a URL that cannot be read, a line outside the "Ports"
+// group, a number given two devices), each as a sentence naming the line and why. Such a
 // number is never handed to one of the system's ports.
 QMap<int, QString> RefusedPorts();
 

@@ -74,6 +74,7 @@ int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
         return 4;
     }
     m_PortOpen = true;
+    ++m_Opening;
     if (oTimer)
         oTimer->start();
     return 0;

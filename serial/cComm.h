@@ -44,6 +44,9 @@ public:
 
     int DataLen() const { return m_DataLen; }
     bool PortOpen() const { return m_PortOpen; }
+    // Counts the opens that succeeded: what is learnt of a line holds for one opening only,
+    // since the next may reach another adapter.
+    unsigned Opening() const { return m_Opening; }
 
     // Why the last open of the current port failed, as the serial library tells it.
     std::string LastPortError() const;
@@ -71,6 +74,7 @@ private:
     std::vector<std::uint8_t> RecvBuffer;
     int m_DataLen = 0;
     bool m_PortOpen = false;
+    unsigned m_Opening = 0;
     std::uint32_t LastRecvTick = 0;
     bool IdleReported = true;
     int IdleGapMs = 100;

@@ -311,7 +311,13 @@ void frmMain::HandleOneReply()
     if (PendingRequest == -1)
         return;
     const Module1::Bytes received = oComm->GetData();
-    // A burst that is the request and nothing more is the module's own echo of a write.
+    if (Module1::ShowsEcho(received, LastRequest))
+        EchoingOpening = oComm->Opening();
+    // A burst that is the request and nothing more is the module's own echo of a write, unless
+    // this line hands back every request: then the copy is the adapter's, and the module has
+    // not answered.
+    if (received == LastRequest && EchoingOpening == oComm->Opening())
+        return;
     const Module1::Bytes frame = received == LastRequest ? received : Module1::AfterEcho(received, LastRequest);
     if (frame.size() < 2)
         return;

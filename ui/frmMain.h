@@ -97,6 +97,9 @@ private:
     std::unique_ptr<ReplyApplier> m_replies;
     // The last frame sent: an adapter that hears its own transmission puts it before the reply.
     Module1::Bytes LastRequest;
+    // The opening of the port (cComm::Opening) on which a read came back behind a copy of
+    // itself: on that line every request is handed back, a write's alone proving nothing.
+    std::optional<unsigned> EchoingOpening;
     struct ListedPort {
         int number;
         QString device;

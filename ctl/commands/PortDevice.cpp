@@ -54,6 +54,22 @@ std::string RefusedLineText(const PortMap::RefusedLine& line)
     case Why::NotADevice:
         return Tr("vk35ctl", "%1=%2 names no usable device: it is not a device").arg(line.key).arg(line.value);
     case Why::BadUrl: return EndpointRefusal(line.url, (line.key + QLatin1Char('=') + line.value).toStdString());
+    case Why::OutsidePorts:
+        if (line.group.isEmpty())
+            return Tr("vk35ctl", "%1=%2 names no usable device: it stands outside the [Ports] group")
+                .arg(line.key)
+                .arg(line.value);
+        return Tr("vk35ctl", "%1=%2 names no usable device: it stands in [%3], not in [Ports]")
+            .arg(line.key)
+            .arg(line.value)
+            .arg(line.group);
+    case Why::NamedTwice:
+        return Tr("vk35ctl", "%1=%2 names no usable device: %3=%4 in [%5] gives the number another device")
+            .arg(line.key)
+            .arg(line.value)
+            .arg(line.otherKey)
+            .arg(line.otherValue)
+            .arg(line.otherGroup);
     }
     return {};
 }

@@ -2160,6 +2160,18 @@ DIR/commissioning.csv 中添加一行。
         <source>%1=%2 names no usable device: it is not a device</source>
         <translation>%1=%2 没有指明可用的设备: 它不是设备</translation>
     </message>
+    <message>
+        <source>%1=%2 names no usable device: it stands outside the [Ports] group</source>
+        <translation>%1=%2 没有指明可用的设备: 该行不在 [Ports] 分组中</translation>
+    </message>
+    <message>
+        <source>%1=%2 names no usable device: it stands in [%3], not in [Ports]</source>
+        <translation>%1=%2 没有指明可用的设备: 该行位于 [%3] 分组，而不在 [Ports] 分组中</translation>
+    </message>
+    <message>
+        <source>%1=%2 names no usable device: %3=%4 in [%5] gives the number another device</source>
+        <translation>%1=%2 没有指明可用的设备: [%5] 分组中的 %3=%4 为同一端口号指定了另一个设备</translation>
+    </message>
 </context>
 <context>
     <name>watch</name>

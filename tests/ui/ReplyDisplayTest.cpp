@@ -32,6 +32,11 @@ QString ResetCodeHex()
         .toUpper();
 }
 
+// What came back for a read of CH1 before the write.
+constexpr int NoRead = 0;
+constexpr int PlainRead = 1;   // the module's answer alone
+constexpr int EchoedRead = 2;  // a copy of the request, then the answer
+
 QStringList LastLines(const QString& monitor, int count)
 {
     QStringList lines = monitor.split(QLatin1Char('\n'));
@@ -272,6 +277,61 @@ private slots:
         QVERIFY(w->Receive(Frame(reset)));
         QCOMPARE(w->messages.size(), std::size_t{1});
         QCOMPARE(w->messages[0].text, QString("复位成功"));
+    }
+
+    // A read that came back behind a copy of itself shows that the line hands back every
+    // request: a lone copy of the reset that follows is the adapter's, and the module has not
+    // answered. The window learns this for the port as opened, and sends nothing of its own.
+    void aLoneCopyOfAWriteOnAnEchoingLineIsNoAnswer_data()
+    {
+        QTest::addColumn<int>("readBefore");
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("confirmed");
+
+        QTest::newRow("echoing line, the module silent") << EchoedRead << false << 1 << false;
+        QTest::newRow("echoing line, the adapter's copy and the module's") << EchoedRead << false << 2 << true;
+        QTest::newRow("a read answered without a copy") << PlainRead << false << 1 << true;
+        QTest::newRow("the echo seen before the port was opened again") << EchoedRead << true << 1 << true;
+    }
+
+    void aLoneCopyOfAWriteOnAnEchoingLineIsNoAnswer()
+    {
+        QFETCH(int, readBefore);
+        QFETCH(bool, reopen);
+        QFETCH(int, copies);
+        QFETCH(bool, confirmed);
+        if (readBefore != NoRead) {
+            const QString read = "01 03 00 28 00 01";
+            w->window->PendingRequest = Kind::Ch1;
+            QVERIFY(w->window->SendCommand(read));
+            Module1::Bytes received = readBefore == EchoedRead ? Frame(read) : Module1::Bytes{};
+            const Module1::Bytes answer = Frame("01 03 02 00 FA");
+            received.insert(received.end(), answer.begin(), answer.end());
+            QVERIFY(w->Receive(received));
+            QCOMPARE(w->Shown("CH1"), QString("25"));
+        }
+        if (reopen) {
+            w->window->findChild<QPushButton*>("cmdClosePort")->click();
+            w->window->findChild<QPushButton*>("cmdOpenPort")->click();
+        }
+        const QString reset = "01 06 01 09 " + ResetCodeHex();
+        w->window->PendingRequest = Kind::CommReset;
+        QVERIFY(w->window->SendCommand(reset));
+        const std::size_t writes = w->library.CallsNamed("write").size();
+        const QString before = w->Monitor();
+        Module1::Bytes received;
+        for (int i = 0; i < copies; ++i) {
+            const Module1::Bytes copy = Frame(reset);
+            received.insert(received.end(), copy.begin(), copy.end());
+        }
+        QVERIFY(w->Receive(received));
+        QCOMPARE(w->messages.size(), confirmed ? std::size_t{1} : std::size_t{0});
+        if (confirmed)
+            QCOMPARE(w->messages[0].text, QString("复位成功"));
+        else
+            QCOMPARE(w->Monitor(), before);
+        QCOMPARE(w->library.CallsNamed("write").size(), writes);
     }
 
     void aBadFrameBehindTheEchoLeavesNoTrace()

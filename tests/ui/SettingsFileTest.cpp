@@ -44,6 +44,30 @@ private slots:
             QVERIFY2(PortMap::Devices().isEmpty(), c.name);
         }
     }
+
+    // The window reads the file as vk35ctl does: [ports] is "Ports", and a COM line above every
+    // group is refused by name, its number listed for no device.
+    void aLowerCaseGroupIsReadAndALineBeforeAnyGroupRefused()
+    {
+        Pty mapped;
+        Pty stray;
+        const QString path = AppSettings::FilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("COM1=%1\n[ports]\nCOM2=%2\n").arg(stray.SlavePath(), mapped.SlavePath()).toUtf8());
+        file.close();
+        const auto remove = qScopeGuard([&] { QFile::remove(path); });
+
+        WindowHarness harness;
+        harness.Create();
+        QCOMPARE(harness.messages.size(), std::size_t{1});
+        QCOMPARE(harness.messages[0].icon, QMessageBox::Warning);
+        QVERIFY2(harness.messages[0].text.contains(
+                     "COM1=" + stray.SlavePath() + " names no usable device: it stands outside the [Ports] group"),
+                 qPrintable(harness.messages[0].text));
+        QCOMPARE(harness.Entries("ComboPort"), QStringList{"COM2"});
+    }
 };
 
 QTEST_MAIN(SettingsFileTest)

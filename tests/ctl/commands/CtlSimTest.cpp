@@ -786,6 +786,40 @@ private slots:
         }
     }
 
+    // vk35ctl reads the file as the window does: [ports] is "Ports", and a COM line above every
+    // group is refused by name, its number given to no device.
+    void theGroupIsReadInAnyCaseAndALineBeforeItRefused()
+    {
+        Pty mapped;
+        Pty stray;
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath("vk35tool")));
+        const struct {
+            const char* name;
+            QString file;
+            int exitCode;
+        } cases[] = {
+            {"a lower-case group", "[ports]\nCOM2=" + mapped.SlavePath() + "\n", 0},
+            {"a line before any group", "COM1=" + stray.SlavePath() + "\n[ports]\nCOM2=" + mapped.SlavePath() + "\n", 2},
+        };
+        for (const auto& c : cases) {
+            QFile conf(home.filePath("vk35tool/vk35tool.conf"));
+            QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            conf.write(c.file.toUtf8());
+            conf.close();
+            const Finished ports = RunCtl({"ports"}, EnvironmentWithConfigHome(home.path()));
+            QVERIFY2(ports.exitCode == c.exitCode, qPrintable(QString(c.name) + ": " + ports.err));
+            QVERIFY2(ports.out.contains("COM2\t" + mapped.SlavePath()), qPrintable(ports.out));
+            if (c.exitCode == 0)
+                continue;
+            // The number the stray line names is not handed to one of the system's ports.
+            QVERIFY2(!ports.out.contains("COM1\t"), qPrintable(ports.out));
+            QVERIFY2(ports.err.contains("COM1=" + stray.SlavePath()
+                                        + " names no usable device: it stands outside the [Ports] group"),
+                     qPrintable(ports.err));
+        }
+    }
+
     // A device server's URL is a mapping like a device path: listed, connected to rather than
     // opened as a file, and a malformed one refused by its line.
     void aPortMappedToADeviceServerIsListedAndConnectedToNotOpenedAsAFile()
