@@ -86,6 +86,7 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
          [&](int taken, int of) { progress.Sample(taken, of); }},
         StopRequested);
     outcome.retries = link.RetriesMade();
+    outcome.echoes = master.EchoesTakenOff();
     const auto handedOut = request.wanted.ValueOf(RegisterMap::Register::StationAddress);
     if (!outcome.before) {
         for (const Reason& reason : outcome.reasons)

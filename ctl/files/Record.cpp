@@ -58,6 +58,8 @@ const struct {
 const QString ProblemIdsKey = QStringLiteral("problem_ids");
 // Kept only where a write's result is unknown, so earlier records read and write again as they were.
 const QString UnknownKey = QStringLiteral("unknown");
+// Kept only where an adapter echoed, for the same reason.
+const QString EchoesKey = QStringLiteral("echoes");
 const QString FieldKey = QStringLiteral("field");
 const QString RegisterKey = QStringLiteral("register");
 const QString AskedKey = QStringLiteral("asked");
@@ -182,6 +184,7 @@ CommissioningRecord MakeRecord(const CommissionOutcome& outcome, const Commissio
     record.problems = TextList(outcome.problems);
     record.problemIds = TextList(outcome.problemIds);
     record.retries = outcome.retries;
+    record.echoes = outcome.echoes;
     record.samplesAsked = request.samples;
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
         record.channels.push_back(MadeChannel(outcome, request, ch));
@@ -229,6 +232,8 @@ QJsonObject RecordToJson(const CommissioningRecord& record)
                                        {AskedKey, write.asked}});
         json[UnknownKey] = unknown;
     }
+    if (record.echoes > 0)
+        json[EchoesKey] = record.echoes;
     for (const auto& [key, field] : Configurations)
         json[QLatin1String(key)] = (record.*field) ? QJsonValue(*(record.*field)) : QJsonValue(QJsonValue::Null);
     QJsonArray channels;
@@ -252,6 +257,7 @@ std::optional<CommissioningRecord> RecordFromJson(const QJsonObject& json)
             (record.*field).append(entry.toString());
     for (const QJsonValue& entry : json[ProblemIdsKey].toArray())
         record.problemIds.append(entry.toString());
+    record.echoes = json[EchoesKey].toInt();
     for (const QJsonValue& entry : json[UnknownKey].toArray())
         record.unknown.push_back({entry[FieldKey].toString().toStdString(),
                                   static_cast<std::uint16_t>(entry[RegisterKey].toInt()),

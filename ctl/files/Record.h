@@ -50,6 +50,7 @@ struct CommissioningRecord {
     QStringList problems;    // in English, whatever the run's language
     QStringList problemIds;  // each problem's stable id, for scripts: "recover.not_heard"
     int retries = 0;
+    int echoes = 0;
     int samplesAsked = 0;
     std::vector<RecordChannel> channels;
     QStringList failedChannels;  // "CH3"

@@ -65,6 +65,7 @@ struct CommissionOutcome {
     std::array<ChannelProof, RegisterMap::ChannelCount> proofs{};
     bool stopped = false;
     int retries = 0;  // exchanges tried again, on a line that lost or garbled a reply
+    int echoes = 0;   // copies of a request an adapter handed back, taken off before the reply
 
     ModuleResult Result() const;
     // A failure for want of an answer, rather than of a check: the line is to blame until

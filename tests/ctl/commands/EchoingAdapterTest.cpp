@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 using namespace CtlProcess;
@@ -146,6 +148,13 @@ private slots:
         QVERIFY(plain[0].json.toObject().contains("values"));
         QCOMPARE(plain[3].finished.exitCode, 0);
         QCOMPARE(plain[4].finished.exitCode, 0);
+        // The echoing line's record counts its echoes; the other's holds none.
+        for (const auto& [line, echoes] : {std::pair{QStringLiteral("plain"), false}, {QStringLiteral("echoed"), true}}) {
+            const QStringList records = QDir(File(line, "records")).entryList({"vk35-*.json"});
+            QCOMPARE(records.size(), 1);
+            const QJsonObject record = ReadJson(File(line, "records") + "/" + records[0]);
+            QCOMPARE(record["echoes"].toInt() > 0, echoes);
+        }
     }
 
     void doctorNamesTheEchoAndFindsTheLineHealthy()

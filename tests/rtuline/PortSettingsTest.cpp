@@ -1,13 +1,13 @@
-#include "ctl/line/Line.h"
+#include "rtuline/PortSettings.h"
 
 #include <gtest/gtest.h>
 
-using namespace Vk35Ctl;
+using namespace RtuLine;
 
-TEST(Line, IsNamedAndFramedAsSet)
+TEST(PortSettings, AreNamedAndFramedAsSet)
 {
     const struct {
-        Line line;
+        PortSettings line;
         std::string name;
         RtuLine::Parity parity;
     } cases[] = {
