@@ -159,9 +159,6 @@ against_limit() {
                what, n, c, t, l, m, m / l }'
 }
 
-# The median of a list of numbers, one a line.
-median_of() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 # CPU time (ms, user and system) of one run of a command, as the mean of $1 runs; no output.
 cpu_ms() {
     local n=$1
@@ -170,14 +167,6 @@ cpu_ms() {
         awk -v n="$n" '{ total = 0
             for (f = 1; f <= 2; ++f) { split($f, t, /[ms]/); total += t[1] * 60000 + t[2] * 1000 }
             printf "%.2f", total / n }'
-}
-
-# Wall time (ms) of one run of a command.
-wall_ms() {
-    local start=$EPOCHREALTIME status=0
-    "$@" >/dev/null 2>&1 || status=$?
-    awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.2f", (e - s) * 1000 }'
-    return "$status"
 }
 
 # Start-up: the CPU a program spends to print its help, against mbpoll's, in interleaved

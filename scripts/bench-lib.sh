@@ -29,3 +29,14 @@ char_ms() { "$figures" "$1" | awk '{ print $2 }'; }
 gap_ms() { "$figures" "$1" | awk '{ print $3 }'; }
 
 now_ms() { date +%s%3N; }
+
+# Wall time (ms) of one run of a command; its own exit status.
+wall_ms() {
+    local start=$EPOCHREALTIME status=0
+    "$@" >/dev/null 2>&1 || status=$?
+    awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.2f", (e - s) * 1000 }'
+    return "$status"
+}
+
+# The median of numbers, one a line.
+median_of() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

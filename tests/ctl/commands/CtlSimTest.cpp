@@ -136,6 +136,17 @@ void SetChannel(QJsonObject& config, int channel, const QString& key, const QJso
     config["channels"] = channels;
 }
 
+// The fields in which the module behind COM1 differs from the configuration in `file`.
+std::set<QString> FieldsThatDiffer(const QString& file, const QStringList& line)
+{
+    const Finished diff = RunCtl(QStringList{"diff", file, "COM1"} + line);
+    std::set<QString> differing;
+    for (const QString& difference : diff.out.split('\n'))
+        if (difference.contains(" -> "))
+            differing.insert(difference.section(':', 0, 0));
+    return differing;
+}
+
 }  // namespace
 
 // vk35ctl against simulated modules on pseudo-terminals, named by COM numbers as the window names them.
@@ -633,12 +644,7 @@ private slots:
         QVERIFY2(err.contains(summary), qPrintable(err));
 
         // The module, still at its old line, holds exactly what was reported written.
-        const Finished left = RunCtl(QStringList{"diff", File("wanted.json"), "COM1"} + line);
-        std::set<QString> differing;
-        for (const QString& difference : left.out.split('\n'))
-            if (difference.contains(" -> "))
-                differing.insert(difference.section(':', 0, 0));
-        QCOMPARE(differing, notWritten);
+        QCOMPARE(FieldsThatDiffer(File("wanted.json"), line), notWritten);
 
         // A second signal does not wait for a safe point.
         QCOMPARE(RunCtl(QStringList{"apply", "COM1", File("before.json")} + line).exitCode, 0);
@@ -691,12 +697,7 @@ private slots:
                                              .arg(notWritten.size())),
                  qPrintable(err.join('\n')));
         // The module holds exactly what the account says.
-        const Finished left = RunCtl(QStringList{"diff", File("wanted.json"), "COM1"} + line);
-        std::set<QString> differing;
-        for (const QString& difference : left.out.split('\n'))
-            if (difference.contains(" -> "))
-                differing.insert(difference.section(':', 0, 0));
-        QCOMPARE(differing, notWritten);
+        QCOMPARE(FieldsThatDiffer(File("wanted.json"), line), notWritten);
 
         // Under nohup a hang-up is nobody's wish to stop: everything is written.
         QCOMPARE(RunCtl(QStringList{"apply", "COM1", File("before.json")} + line).exitCode, 0);
