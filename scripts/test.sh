@@ -5,7 +5,15 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-test}"
 
+# Each step's time at its end, so a slow one shows in CI's log; ctest tells its own.
+step_started=$SECONDS
+step_done() {
+    echo "== $1: $((SECONDS - step_started)) s"
+    step_started=$SECONDS
+}
+
 "$root/scripts/setup.sh"
+step_done "set-up"
 
 # A message that reaches vk35ctl without its Chinese fails the run: the sources' texts are
 # gathered into a copy of each translation, and lrelease counts what is unfinished there.
@@ -26,8 +34,11 @@ for ts in "$root"/ctl/translations/*.ts; do
     fi
 done
 
+step_done "translation check"
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK35_SANITIZE=ON
 cmake --build "$build"
+step_done "sanitizer build"
 
 export QT_QPA_PLATFORM=offscreen
 # The suite's own language; the tests of Chinese set theirs.
@@ -35,4 +46,5 @@ export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# ctest tells its own time, in the closing lines CI reads.
 ctest --test-dir "$build" --output-on-failure --timeout 300
