@@ -46,4 +46,4 @@ export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure --timeout 300
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)"
