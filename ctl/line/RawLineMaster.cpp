@@ -273,12 +273,12 @@ Outcome RawLineMaster::Exchange(const Module1::Bytes& request, Module1::Bytes& r
     const std::uint8_t station = request.front();
     const auto turnaround = std::chrono::duration_cast<microseconds>(got.firstByteAt - requestEnd);
     const auto known = m_turnarounds.find(station);
-    const auto answerBy = known == m_turnarounds.end()
-                              ? sentFrom + ReplyTime(request)
-                              : requestEnd + known->second + (m_options.packets ? microseconds::zero()
-                                                                                : std::chrono::duration_cast<microseconds>(
-                                                                                    m_options.margin / LatenessShareOfMargin));
-    const auto settle = m_options.packets ? m_packing : m_frameGap;
+    // Through a server, the packing allowance kept after the reply already covers an answer
+    // held back that long.
+    const microseconds lateness = m_options.packets ? microseconds::zero() : m_options.margin / LatenessShareOfMargin;
+    const auto answerBy = known == m_turnarounds.end() ? sentFrom + ReplyTime(request)
+                                                       : requestEnd + known->second + lateness;
+    const microseconds settle = m_options.packets ? m_packing : m_frameGap;
     if (!QuietUntil(std::max(m_quietFrom, answerBy) + settle))
         return Failed(Failure::SecondFrame, request);
     if (m_lost)
