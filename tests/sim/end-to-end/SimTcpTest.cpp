@@ -3,7 +3,7 @@
 
 #include "codec/Module1.h"
 #include "protocol/GuardCodes.h"
-#include "tests/sim/SimFrames.h"
+#include "tests/sim/end-to-end/SimFrames.h"
 #include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>

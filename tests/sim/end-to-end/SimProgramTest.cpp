@@ -1,6 +1,6 @@
 #include "protocol/GuardCodes.h"
-#include "tests/sim/SimFrames.h"
-#include "tests/sim/TestLine.h"
+#include "tests/sim/end-to-end/SimFrames.h"
+#include "tests/sim/end-to-end/TestLine.h"
 #include "tests/support/ResidentSize.h"
 #include "tests/support/SimProcess.h"
 

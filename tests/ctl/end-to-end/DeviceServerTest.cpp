@@ -1,7 +1,7 @@
 #include "codec/Mbap.h"
 #include "codec/Module1.h"
 #include "rtuline/Endpoint.h"
-#include "tests/ctl/commands/CtlProcess.h"
+#include "tests/ctl/end-to-end/CtlProcess.h"
 #include "tests/support/TempSettings.h"
 
 #include <QJsonArray>

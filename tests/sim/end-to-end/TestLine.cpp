@@ -1,4 +1,4 @@
-#include "tests/sim/TestLine.h"
+#include "tests/sim/end-to-end/TestLine.h"
 
 #include "rtuline/ExactRate.h"
 

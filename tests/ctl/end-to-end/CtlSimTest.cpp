@@ -1,6 +1,6 @@
 #include "codec/Module1.h"
 #include "serial/QtPortLibrary.h"
-#include "tests/ctl/commands/CtlProcess.h"
+#include "tests/ctl/end-to-end/CtlProcess.h"
 #include "tests/support/Pty.h"
 #include "tests/support/TempSettings.h"
 

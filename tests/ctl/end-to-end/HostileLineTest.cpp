@@ -1,4 +1,4 @@
-#include "tests/ctl/commands/CtlProcess.h"
+#include "tests/ctl/end-to-end/CtlProcess.h"
 #include "tests/support/LineRelay.h"
 #include "tests/support/TempSettings.h"
 
