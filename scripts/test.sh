@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-test}"
 
-# Each step's time at its end, so a slow one shows in CI's log; ctest tells its own.
+# Each step's time at its end, so a slow one shows in CI's log; the last ctest run tells its own.
 step_started=$SECONDS
 step_done() {
     echo "== $1: $((SECONDS - step_started)) s"
@@ -46,4 +46,12 @@ export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)"
+# First the unit tests, on every core; then the window and end-to-end tests, which mostly wait
+# on a line or a timer, side by side with each other only, never beside a unit test that keeps
+# a core busy. A failure in the first run still lets the second run, and fails the whole.
+tests=(ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)")
+units_failed=0
+"${tests[@]}" -L '^unit$' || units_failed=1
+step_done "unit tests"
+"${tests[@]}" -LE '^unit$' || exit 1
+[ "$units_failed" -eq 0 ] || { echo "FAIL: unit tests failed, listed above the window and end-to-end run" >&2; exit 1; }
