@@ -205,8 +205,10 @@ private slots:
         const QString otherId = QString::number(ReadId(3, 9600, 1));
         const QString dir = File("swapped");
         QProcess run;
+        // Twice the held-back 200 ms hears ours on a busy machine, and keeps each silence of the
+        // search after the swap short.
         run.start(QStringLiteral(VK35CTL_PATH), {"commission", "COM1", cabinet, "--records", dir, "--samples", "3",
-                                                 "--timeout-margin", "1000"});
+                                                 "--timeout-margin", "400"});
         QVERIFY(run.waitForStarted(GenerousMs));
         QString err;
         QVERIFY2(WaitForError(run, err, " start "), qPrintable(err));

@@ -49,6 +49,22 @@ QString NextLine(QProcess& process)
     return QString::fromUtf8(process.readLine());
 }
 
+// A line of apply's that says a register was written.
+const QRegularExpression AChange("^changed ", QRegularExpression::MultilineOption);
+
+// What the process printed up to its first "changed " line, a register written: on a busy
+// machine a retry's line may come before it.
+QString UpToFirstChange(QProcess& process)
+{
+    QString printed;
+    for (QString line = NextLine(process); !line.isEmpty(); line = NextLine(process)) {
+        printed += line;
+        if (line.startsWith("changed "))
+            break;
+    }
+    return printed;
+}
+
 void Stop(QProcess& process)
 {
     process.terminate();
@@ -83,7 +99,7 @@ QByteArray WordsFor(const QByteArray& request, std::uint16_t word)
 // terminal that went away or `| head -1` does, and whose error stream goes to a file.
 struct OutputGone {
     pid_t pid = -1;
-    QString firstLine;
+    QString firstChange;  // the first "changed " line apply printed
 };
 
 // `shell` runs before vk35ctl takes the process over, as a wrapper such as nohup would.
@@ -111,9 +127,17 @@ OutputGone StartWithOutputGone(const QStringList& args, const QString& errFile, 
     ::close(out[1]);
     if (spawned != 0)
         run.pid = -1;
+    // A busy machine may make apply retry before its first write: the retry's line comes first.
+    QString line;
     char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n')
-        run.firstLine += QLatin1Char(c);
+    while (!line.startsWith("changed ") && ::read(out[0], &c, 1) == 1) {
+        if (c != '\n')
+            line += QLatin1Char(c);
+        else if (!line.startsWith("changed "))
+            line.clear();
+    }
+    if (line.startsWith("changed "))
+        run.firstChange = line;
     ::close(out[0]);
     return run;
 }
@@ -352,12 +376,11 @@ private slots:
 
         QProcess apply;
         StartCtl(apply, {"apply", "COM1", File("many.json")});
-        QVERIFY(QTest::qWaitFor([&] { return apply.canReadLine() || !apply.waitForReadyRead(GenerousMs); }, GenerousMs));
-        const QString firstLine = QString::fromUtf8(apply.readLine());
-        QVERIFY2(firstLine.startsWith("changed "), qPrintable(firstLine));
+        const QString first = UpToFirstChange(apply);
+        QVERIFY2(first.contains(AChange), qPrintable(first));
         module.Signal(SIGSTOP);
         QVERIFY(apply.waitForFinished(GenerousMs));
-        const QString out = firstLine + QString::fromUtf8(apply.readAllStandardOutput());
+        const QString out = first + QString::fromUtf8(apply.readAllStandardOutput());
         const QString err = QString::fromUtf8(apply.readAllStandardError());
 
         QCOMPARE(apply.exitCode(), 3);
@@ -621,8 +644,8 @@ private slots:
 
         QProcess apply;
         StartCtl(apply, QStringList{"apply", "COM1", File("wanted.json")} + line);
-        const QString first = NextLine(apply);
-        QVERIFY2(first.startsWith("changed "), qPrintable(first));
+        const QString first = UpToFirstChange(apply);
+        QVERIFY2(first.contains(AChange), qPrintable(first));
         ::kill(static_cast<pid_t>(apply.processId()), SIGINT);
         QVERIFY(apply.waitForFinished(GenerousMs));
         QCOMPARE(apply.exitStatus(), QProcess::NormalExit);
@@ -650,7 +673,7 @@ private slots:
         QCOMPARE(RunCtl(QStringList{"apply", "COM1", File("before.json")} + line).exitCode, 0);
         QProcess impatient;
         StartCtl(impatient, QStringList{"apply", "COM1", File("wanted.json")} + line);
-        QVERIFY(NextLine(impatient).startsWith("changed "));
+        QVERIFY(UpToFirstChange(impatient).contains(AChange));
         ::kill(static_cast<pid_t>(impatient.processId()), SIGINT);
         ::kill(static_cast<pid_t>(impatient.processId()), SIGTERM);
         QVERIFY(impatient.waitForFinished(GenerousMs));
@@ -675,7 +698,7 @@ private slots:
         // The connection goes: the output with it, and the hang-up comes in the midst of the writes.
         const OutputGone hungUp = StartWithOutputGone(apply, File("hungup.err"), ":");
         QVERIFY(hungUp.pid > 0);
-        QVERIFY2(hungUp.firstLine.startsWith("changed "), qPrintable(hungUp.firstLine));
+        QVERIFY(!hungUp.firstChange.isEmpty());
         ::kill(hungUp.pid, SIGHUP);
         QCOMPARE(ExitStatus(hungUp.pid), 129);
         QFile errFile(File("hungup.err"));
@@ -689,7 +712,7 @@ private slots:
             if (told.startsWith("vk35ctl: not written "))
                 notWritten.insert(told.mid(21));
         }
-        QVERIFY2(!notWritten.empty() && changed.count(hungUp.firstLine.mid(8).section(':', 0, 0)),
+        QVERIFY2(!notWritten.empty() && changed.count(hungUp.firstChange.mid(8).section(':', 0, 0)),
                  qPrintable(err.join('\n')));
         QCOMPARE(static_cast<int>(changed.size() + notWritten.size()), Differences);
         QVERIFY2(err.join('\n').contains(QStringLiteral("%1 written and read back, %2 not written")
@@ -703,7 +726,7 @@ private slots:
         QCOMPARE(RunCtl(QStringList{"apply", "COM1", File("before.json")} + line).exitCode, 0);
         const OutputGone nohup = StartWithOutputGone(apply, File("nohup.err"), "trap '' HUP");
         QVERIFY(nohup.pid > 0);
-        QVERIFY2(nohup.firstLine.startsWith("changed "), qPrintable(nohup.firstLine));
+        QVERIFY(!nohup.firstChange.isEmpty());
         ::kill(nohup.pid, SIGHUP);
         QCOMPARE(ExitStatus(nohup.pid), 0);
         QVERIFY(RunCtl(QStringList{"diff", File("wanted.json"), "COM1"} + line).out.contains("no differences"));

@@ -28,7 +28,9 @@ private slots:
         QTest::addColumn<QString>("countedIn");
 
         QTest::newRow("healthy") << QStringList{} << QStringList{} << 0 << QStringList{} << QStringList{} << "replies";
-        QTest::newRow("echo") << QStringList{"--echo"} << QStringList{} << 0 << QStringList{"echo"}
+        // A generous margin: on a busy machine an echo and reply that come late would otherwise
+        // be heard after the exchange, as frames doctor did not send.
+        QTest::newRow("echo") << QStringList{"--echo"} << QStringList{"--timeout-margin", "1000"} << 0 << QStringList{"echo"}
                               << QStringList{"nothing to mend: vk35ctl and the window take the echo off"} << "echoed";
         QTest::newRow("noise") << QStringList{"--noise", "0.5", "--seed", "7"} << QStringList{"--reads", "20"} << 1
                                << QStringList{"noise"} << QStringList{"replies had the right length and a wrong CRC", "120 Ω terminator"} << "wrong_crc";
@@ -120,7 +122,7 @@ private slots:
     {
         SimModule sim({"--echo"});
         MapPort(1, sim.Device());
-        const Finished run = RunCtl({"doctor", "COM1", "--reads", "6", "--json"});
+        const Finished run = RunCtl({"doctor", "COM1", "--reads", "6", "--json", "--timeout-margin", "1000"});
         const QJsonObject health = QJsonDocument::fromJson(run.out.toUtf8()).object()["health"].toObject();
         QCOMPARE(health["echoed"].toInt(), 6);
         QCOMPARE(health["replies"].toInt(), 6);

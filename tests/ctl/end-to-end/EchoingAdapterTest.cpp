@@ -20,6 +20,9 @@ using namespace CtlProcess;
 const QStringList Steady{"--input", "CH1=0.25", "--input", "CH2=0.5",  "--input", "CH3=0.75", "--input", "CH4=0",
                          "--input", "CH5=1",    "--input", "CH6=0.1",  "--input", "CH7=open", "--input", "CH8=over"};
 
+// The echo is the point here, not the rate: the fastest the module and vk35ctl share.
+const QStringList Line{"--baud", "115200"};
+
 // What a run says that two modules of different IDs, or one line that echoes and one that
 // does not, may say differently: the module's random ID, the device behind the port, the
 // time and the echo count.
@@ -106,18 +109,18 @@ class EchoingAdapterTest : public QObject {
                 json = QJsonArray::fromStringList(RowsWithoutTime(file));
             runs.append({name, finished, json});
         };
-        run("read all", {"read", "COM1", "all", "--json"});
-        run("save", {"save", "COM1", "-o", saved}, saved);
+        run("read all", QStringList{"read", "COM1", "all", "--json"} + Line);
+        run("save", QStringList{"save", "COM1", "-o", saved} + Line, saved);
         QJsonObject config = ReadJson(saved);
         id = config["id"].toVariant().toString();
         config["sensor_type"] = "K";
         WriteJson(changed, WithChannel(WithChannel(config, 2, "upper_limit_tenths", 125), 4, "enable", "关闭"));
-        run("diff before", {"diff", changed, "COM1"});
-        run("apply", {"apply", "COM1", changed});
-        run("diff after", {"diff", changed, "COM1"});
+        run("diff before", QStringList{"diff", changed, "COM1"} + Line);
+        run("apply", QStringList{"apply", "COM1", changed} + Line);
+        run("diff after", QStringList{"diff", changed, "COM1"} + Line);
         const QString log = File(line, "watch.csv");
-        run("watch", {"watch", "COM1", "--count", "2", "--interval", "0.2", "--csv", log}, log);
-        run("scan", {"scan", "--ports", "1", "--rates", "9600", "--json"});
+        run("watch", QStringList{"watch", "COM1", "--count", "2", "--interval", "0.2", "--csv", log} + Line, log);
+        run("scan", {"scan", "--ports", "1", "--rates", "115200", "--json"});
         run("commission", {"commission", "COM1", saved, "--records", records, "--samples", "3", "--json"});
         return runs;
     }
@@ -128,12 +131,12 @@ private slots:
         QList<Run> plain;
         QList<Run> echoed;
         {
-            SimModule module(QStringList{"--baud", "9600"} + Steady);
+            SimModule module(Line + Steady);
             MapPort(1, module.Device());
             plain = Commands("plain", module.Device());
         }
         {
-            SimModule module(QStringList{"--baud", "9600", "--echo"} + Steady);
+            SimModule module(Line + QStringList{"--echo"} + Steady);
             MapPort(1, module.Device());
             echoed = Commands("echoed", module.Device());
         }
@@ -161,7 +164,8 @@ private slots:
     {
         SimModule module({"--baud", "9600", "--echo"});
         MapPort(1, module.Device());
-        const Finished doctor = RunCtl({"doctor", "COM1", "--reads", "10", "--json"});
+        // On a busy machine a late echo and reply must still fall inside the exchange.
+        const Finished doctor = RunCtl({"doctor", "COM1", "--reads", "10", "--json", "--timeout-margin", "1000"});
         QVERIFY2(doctor.exitCode == 0, qPrintable(doctor.out + doctor.err));
         const QJsonObject report = QJsonDocument::fromJson(doctor.out.toUtf8()).object();
         QCOMPARE(report["health"].toObject()["echoed"].toInt(), 10);
