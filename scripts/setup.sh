@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     qt6-l10n-tools qt6-tools-dev
+    libcli11-dev libutf8proc-dev
     libgtest-dev libgmock-dev
     locales
     fonts-wqy-zenhei

@@ -2,6 +2,8 @@
 
 #include "protocol/GuardCodes.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -175,13 +177,11 @@ bool ApplyValue(Options& options, std::string_view name, std::string_view value)
     return true;
 }
 
-bool TakesValue(std::string_view name)
-{
-    return name == "--address" || name == "--baud" || name == "--parity" || name == "--stop" || name == "--link"
-           || name == "--input" || name == "--no-blocks" || name == "--noise" || name == "--seed"
-           || name == "--latency" || name == "--boot" || name == "--bus-pause" || name == "--tcp"
-           || name == "--pack-ms" || name == "--tcp-latency" || name == "--drop-after" || name == "--preset";
-}
+// Every option that takes a value, as the command line spells it; ApplyValue reads each.
+constexpr std::string_view ValueOptions[] = {
+    "--address", "--baud", "--parity", "--stop", "--link", "--input", "--no-blocks", "--noise", "--seed",
+    "--latency", "--boot", "--bus-pause", "--tcp", "--pack-ms", "--tcp-latency", "--drop-after", "--preset",
+};
 
 // "300, 600, ..., 57600 or 115200"
 std::string RateListText()
@@ -200,32 +200,38 @@ std::string RateListText()
 ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
 {
     Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view name = args[i];
-        if (name == "--no-pacing") {
-            options.pacing = false;
-        } else if (name == "--no-restart") {
-            options.module.ignoresRestart = true;
-        } else if (name == "--quiet") {
-            options.quiet = true;
-        } else if (name == "--echo") {
-            options.faults.echo = true;
-        } else if (name == "--clash") {
-            options.faults.clash = true;
-        } else if (name == "--bus") {
-            options.bus = true;
-        } else if (name == "--mbap") {
-            options.tcp.mbap = true;
-        } else if (name == "--help") {
-            options.help = true;
-        } else if (!TakesValue(name)) {
-            return {std::nullopt, "unknown option " + std::string(name)};
-        } else if (i + 1 == args.size()) {
-            return {std::nullopt, std::string(name) + " needs a value"};
-        } else if (!ApplyValue(options, name, args[++i])) {
-            return {std::nullopt, "bad value for " + std::string(name) + ": " + std::string(args[i])};
-        }
+    CLI::App app;
+    app.set_help_flag();  // the help is the program's own text, HelpText()
+    app.allow_extras();   // an unknown option is named below, in the program's own words
+    app.add_flag("--help", options.help);
+    app.add_flag("--quiet", options.quiet);
+    app.add_flag("--echo", options.faults.echo);
+    app.add_flag("--clash", options.faults.clash);
+    app.add_flag("--bus", options.bus);
+    app.add_flag("--mbap", options.tcp.mbap);
+    app.add_flag("--no-restart", options.module.ignoresRestart);
+    app.add_flag_callback("--no-pacing", [&options] { options.pacing = false; });
+    for (const std::string_view name : ValueOptions)
+        app.add_option_function<std::string>(std::string(name),
+                                             [&options, name](const std::string& value) {
+                                                 if (!ApplyValue(options, name, value))
+                                                     throw CLI::ValidationError("bad value for " + std::string(name)
+                                                                                + ": " + value);
+                                             })
+            // Applied each time it is given, in order: --input and --preset repeat, and a
+            // later value of any other option replaces an earlier one.
+            ->trigger_on_parse();
+    try {
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 takes them last first
+    } catch (const CLI::ArgumentMismatch&) {
+        // The minimum of values is taken whatever they look like, so an option falls short of
+        // its value only as the last word.
+        return {std::nullopt, std::string(args.back()) + " needs a value"};
+    } catch (const CLI::ParseError& error) {
+        return {std::nullopt, error.what()};
     }
+    if (!app.remaining().empty())
+        return {std::nullopt, "unknown option " + app.remaining().front()};
     const bool asksServer = options.tcp.mbap || options.tcp.packing.count() > 0 || options.tcp.latency.count() > 0
                             || options.tcp.dropAfter > 0;
     if (asksServer && !options.tcpPort)

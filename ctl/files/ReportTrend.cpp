@@ -3,6 +3,7 @@
 #include "ctl/text/Tr.h"
 
 #include <QStringList>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@ constexpr double Margin = 6;
 // A trend of one repeated value still spans a tenth, the module's own resolution, each side.
 constexpr double LeastSpan = 0.2;
 const QString FailColour = QStringLiteral("#c62828");
+const QString SvgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
 
 QString Number(double value)
 {
@@ -83,50 +85,87 @@ QString TrendSvg(const RecordChannel& channel)
     const auto x = [&](int sample) {
         return Margin + sample * (Width - 2 * Margin) / std::max(1, trend.samples - 1);
     };
+
+    QString svg;
+    QXmlStreamWriter xml(&svg);
     // A band wholly outside the view draws nothing; one that spans it fills it.
-    const auto band = [&](double from, double to, const char* colour) {
+    const auto band = [&](double from, double to, const QString& colour) {
         if (std::max(from, to) < low || std::min(from, to) > high)
-            return QString();
+            return;
         const double top = y(std::max(from, to));
-        return QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"%3\" fill=\"%4\"/>")
-            .arg(Number(top), Number(Width), Number(std::max(1.0, y(std::min(from, to)) - top)), colour);
+        xml.writeEmptyElement(SvgNamespace, "rect");
+        xml.writeAttribute("x", "0");
+        xml.writeAttribute("y", Number(top));
+        xml.writeAttribute("width", Number(Width));
+        xml.writeAttribute("height", Number(std::max(1.0, y(std::min(from, to)) - top)));
+        xml.writeAttribute("fill", colour);
     };
-    const bool failed = channel.verdict == QStringLiteral("FAIL");
-    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"trend\" width=\"%1\" height=\"%2\" "
-                                 "viewBox=\"0 0 %1 %2\" role=\"img\"><title>%3</title>")
-                      .arg(Number(Width), Number(Height))
-                      .arg(Tr("report", "CH%1: %2 samples, %3 points drawn").q())
-                      .arg(channel.channel)
-                      .arg(trend.samples)
-                      .arg(trend.points.size());
+    const auto label = [&](const QString& atY, double value) {
+        xml.writeStartElement(SvgNamespace, "text");
+        xml.writeAttribute("x", "2");
+        xml.writeAttribute("y", atY);
+        xml.writeAttribute("font-size", "9");
+        xml.writeCharacters(Number(value));
+        xml.writeEndElement();
+    };
+
+    xml.writeDefaultNamespace(SvgNamespace);
+    xml.writeStartElement(SvgNamespace, "svg");
+    xml.writeAttribute("class", "trend");
+    xml.writeAttribute("width", Number(Width));
+    xml.writeAttribute("height", Number(Height));
+    xml.writeAttribute("viewBox", QStringLiteral("0 0 %1 %2").arg(Number(Width), Number(Height)));
+    xml.writeAttribute("role", "img");
+    xml.writeTextElement(SvgNamespace, "title",
+                         Tr("report", "CH%1: %2 samples, %3 points drawn")
+                             .arg(channel.channel)
+                             .arg(trend.samples)
+                             .arg(trend.points.size())
+                             .q());
     if (channel.settings)
-        svg += band(channel.settings->lower, channel.settings->upper, "#e8eef3");
+        band(channel.settings->lower, channel.settings->upper, "#e8eef3");
     if (channel.expected) {
         const double value = channel.expected->value;
         const double tolerance = channel.expected->tolerance;
-        svg += band(value - tolerance, value + tolerance, "#cfe3fb");
-        if (value >= low && value <= high)
-            svg += QStringLiteral("<line x1=\"0\" x2=\"%1\" y1=\"%2\" y2=\"%2\" stroke=\"#1565c0\" "
-                                  "stroke-dasharray=\"4 3\"/>")
-                       .arg(Number(Width), Number(y(value)));
+        band(value - tolerance, value + tolerance, "#cfe3fb");
+        if (value >= low && value <= high) {
+            xml.writeEmptyElement(SvgNamespace, "line");
+            xml.writeAttribute("x1", "0");
+            xml.writeAttribute("x2", Number(Width));
+            xml.writeAttribute("y1", Number(y(value)));
+            xml.writeAttribute("y2", Number(y(value)));
+            xml.writeAttribute("stroke", "#1565c0");
+            xml.writeAttribute("stroke-dasharray", "4 3");
+        }
     }
-    QStringList points;
-    for (const TrendPoint& point : trend.points)
-        points << Number(x(point.sample)) + QLatin1Char(',') + Number(y(point.value));
-    if (points.size() == 1)
-        svg += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"2\"/>")
-                   .arg(Number(x(trend.points.front().sample)), Number(y(trend.points.front().value)));
-    else if (!points.isEmpty())
-        svg += QStringLiteral("<polyline fill=\"none\" stroke-width=\"1.5\" stroke=\"%1\" points=\"%2\"/>")
-                   .arg(failed ? FailColour : QStringLiteral("#2e7d32"), points.join(QLatin1Char(' ')));
-    for (const int fault : trend.faults)
-        svg += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"3\" fill=\"%3\"/>")
-                   .arg(Number(x(fault)), Number(Height - Margin), FailColour);
-    if (!trend.points.empty())
-        svg += QStringLiteral("<text x=\"2\" y=\"10\" font-size=\"9\">%1</text>"
-                              "<text x=\"2\" y=\"%2\" font-size=\"9\">%3</text>")
-                   .arg(Number(highest), Number(Height - 2), Number(lowest));
-    return svg + QStringLiteral("</svg>");
+    if (trend.points.size() == 1) {
+        xml.writeEmptyElement(SvgNamespace, "circle");
+        xml.writeAttribute("cx", Number(x(trend.points.front().sample)));
+        xml.writeAttribute("cy", Number(y(trend.points.front().value)));
+        xml.writeAttribute("r", "2");
+    } else if (!trend.points.empty()) {
+        QStringList points;
+        for (const TrendPoint& point : trend.points)
+            points << Number(x(point.sample)) + QLatin1Char(',') + Number(y(point.value));
+        xml.writeEmptyElement(SvgNamespace, "polyline");
+        xml.writeAttribute("fill", "none");
+        xml.writeAttribute("stroke-width", "1.5");
+        xml.writeAttribute("stroke", channel.verdict == QStringLiteral("FAIL") ? FailColour : QStringLiteral("#2e7d32"));
+        xml.writeAttribute("points", points.join(QLatin1Char(' ')));
+    }
+    for (const int fault : trend.faults) {
+        xml.writeEmptyElement(SvgNamespace, "circle");
+        xml.writeAttribute("cx", Number(x(fault)));
+        xml.writeAttribute("cy", Number(Height - Margin));
+        xml.writeAttribute("r", "3");
+        xml.writeAttribute("fill", FailColour);
+    }
+    if (!trend.points.empty()) {
+        label("10", highest);
+        label(Number(Height - 2), lowest);
+    }
+    xml.writeEndElement();
+    return svg;
 }
 
 }  // namespace Vk35Ctl

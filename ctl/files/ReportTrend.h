@@ -28,7 +28,8 @@ ThinnedTrend Thin(const std::vector<double>& samples, int stretches = TrendStret
 
 // The channel's samples as an inline SVG scaled to the samples, so noise shows, with the
 // channel's range and the expected value as bands behind them, the lowest and highest
-// sample written beside it; faults as red marks.
+// sample written beside it; faults as red marks. Written by QXmlStreamWriter, which escapes
+// every text and attribute in it (the title is a translation, which may hold anything).
 QString TrendSvg(const RecordChannel& channel);
 
 }  // namespace Vk35Ctl

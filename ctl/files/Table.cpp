@@ -1,32 +1,29 @@
 #include "ctl/files/Table.h"
 
-#include <QList>
-#include <QString>
+#include <utf8proc.h>
 
 #include <algorithm>
-#include <iterator>
-#include <utility>
 
 namespace Vk35Ctl {
 
 std::size_t TerminalColumns(const std::string& text)
 {
-    // East Asian Wide and Fullwidth blocks; the half-width forms (U+FF61 to U+FFDC) between
-    // them take one column.
-    static constexpr std::pair<char32_t, char32_t> Wide[] = {
-        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-        {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-    };
     std::size_t columns = 0;
-    for (const uint c : QString::fromStdString(text).toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    auto left = static_cast<utf8proc_ssize_t>(text.size());
+    while (left > 0) {
+        utf8proc_int32_t character = 0;
+        const utf8proc_ssize_t length = utf8proc_iterate(bytes, left, &character);
+        if (length < 1) {
+            // A byte that starts no character shows as one replacement mark.
+            ++columns;
+            ++bytes;
+            --left;
             continue;
-        const bool wide = std::any_of(std::begin(Wide), std::end(Wide),
-                                      [c](const auto& range) { return c >= range.first && c <= range.second; });
-        columns += wide ? 2 : 1;
+        }
+        columns += static_cast<std::size_t>(utf8proc_charwidth(character));
+        bytes += length;
+        left -= length;
     }
     return columns;
 }

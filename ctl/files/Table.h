@@ -15,8 +15,9 @@ struct Table {
 // The table in columns as wide as their widest text.
 void PrintTable(const Table& table, std::ostream& out);
 
-// How many columns a terminal gives the text: a wide or full-width character (CJK, also
-// outside the Basic Multilingual Plane) takes two, a combining mark none.
+// How many columns a terminal gives the text, by the Unicode tables and not the locale: a wide
+// or full-width character (CJK, also outside the Basic Multilingual Plane, and an emoji) takes
+// two, a combining mark none.
 std::size_t TerminalColumns(const std::string& text);
 
 }  // namespace Vk35Ctl

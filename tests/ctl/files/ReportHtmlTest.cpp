@@ -4,7 +4,10 @@
 #include "tests/ctl/files/ReportPage.h"
 #include "tests/support/ResidentSize.h"
 
+#include <QByteArrayView>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,37 @@ TEST(ReportPage, EveryTextFromARecordIsEscaped)
     const QString shown = ReportPage::ShownText(html);
     for (const QString& text : {hostile, QStringLiteral("a <b> problem")})
         EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+}
+
+// A trend's title is a text of the run's language, and a translation may hold anything.
+class MarkupInTrendTitles : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArrayView(context) == "report" && QByteArrayView(source) == "CH%1: %2 samples, %3 points drawn")
+            return QStringLiteral("<b>CH%1</b> & \"%2\" <%3>");
+        return QString();
+    }
+};
+
+TEST(ReportPage, ATrendsTitleIsEscapedInItsSvg)
+{
+    int argc = 1;
+    char name[] = "ctl_files_tests";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication app(argc, argv);
+    MarkupInTrendTitles translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    QTemporaryDir dir;
+    RecordFixture::ModuleRun run;
+    run.samples = 10;
+    ASSERT_FALSE(RecordFixture::Write(dir.path(), run).isEmpty());
+    const QString html = QString::fromUtf8(Page(IndexRecords(dir.path())));
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_FALSE(html.contains("<b>"));
+    // Ten samples, each a stretch of its own, so ten points drawn.
+    EXPECT_TRUE(ReportPage::ShownText(html).contains(QStringLiteral("<b>CH1</b> & \"10\" <10>")));
 }
 
 TEST(ReportPage, ARecordThatCannotBeReadAgainEndsThePageWithWhy)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <sstream>
+#include <string>
 
 namespace Vk35Ctl {
 namespace {
@@ -12,6 +14,8 @@ struct WidthCase {
     std::size_t columns;
 };
 
+// The widths come from the Unicode tables, not from the locale's character type: the same
+// under the plain C locale, where wcswidth would not take a Chinese character at all.
 TEST(TableTest, CountsEachCharacterAsTheColumnsATerminalGivesIt)
 {
     const WidthCase cases[] = {
@@ -19,15 +23,27 @@ TEST(TableTest, CountsEachCharacterAsTheColumnsATerminalGivesIt)
         {"开路", 4},
         {"4~20mA", 6},
         {"通道", 4},
+        {"한글", 4},          // Hangul syllables
         {"ＡＢ", 4},          // full-width Latin
         {"ｱｲｳ", 3},           // half-width katakana
+        {"ｶﾞ", 2},            // a half-width voiced mark takes a column of its own
         {"￥5", 3},           // full-width yen sign
         {"𠀋", 2},            // CJK outside the Basic Multilingual Plane
         {"e\u0301", 1},       // a combining accent adds nothing
+        {"开\u0301", 2},      // nor on a wide character
+        {"1\u20E3", 1},       // an enclosing keycap adds nothing
+        {"😀", 2},            // an emoji
+        {"ok 👍", 5},
+        {"\xff" "A", 2},      // a byte that is no UTF-8 shows as one replacement mark
         {"站1 读 CH3", 10},
     };
-    for (const WidthCase& c : cases)
-        EXPECT_EQ(TerminalColumns(c.text), c.columns) << c.text;
+    const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+    for (const char* ctype : {"C", locale.c_str()}) {
+        ASSERT_NE(std::setlocale(LC_CTYPE, ctype), nullptr) << ctype;
+        for (const WidthCase& c : cases)
+            EXPECT_EQ(TerminalColumns(c.text), c.columns) << c.text << " under " << ctype;
+    }
+    std::setlocale(LC_CTYPE, locale.c_str());
 }
 
 TEST(TableTest, AlignsColumnsWithChineseAndWideCells)

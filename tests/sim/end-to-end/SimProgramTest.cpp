@@ -204,6 +204,8 @@ TEST(SimProgram, RefusesBadOptionsWithUsageAndExitCodeTwo)
         {"--drop-after", "3"},   {"--tcp", "0", "--bus"},   {"--tcp", "0", "--echo"},
         {"--tcp", "0", "--drop-after", "0"},
         {"--preset", "0xC8"},    {"--preset", "0xC8=65536"}, {"--preset", "0xG8=1"},
+        {"--no-blocks", "04"},   {"--noise", "1.5"},        {"--seed", "-1"},
+        {"--latency", "10001"},  {"--boot"},                {"COM1"},
     };
     for (const auto& args : commandLines) {
         SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
