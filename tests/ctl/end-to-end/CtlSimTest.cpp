@@ -130,14 +130,16 @@ OutputGone StartWithOutputGone(const QStringList& args, const QString& errFile, 
     // A busy machine may make apply retry before its first write: the retry's line comes first.
     QString line;
     char c = 0;
-    while (!line.startsWith("changed ") && ::read(out[0], &c, 1) == 1) {
-        if (c != '\n')
+    while (::read(out[0], &c, 1) == 1) {
+        if (c != '\n') {
             line += QLatin1Char(c);
-        else if (!line.startsWith("changed "))
+        } else if (line.startsWith("changed ")) {
+            run.firstChange = line;
+            break;
+        } else {
             line.clear();
+        }
     }
-    if (line.startsWith("changed "))
-        run.firstChange = line;
     ::close(out[0]);
     return run;
 }
