@@ -5,7 +5,7 @@
 #include "ctl/commands/ModuleCommissioning.h"
 #include "ctl/commands/ModuleProgress.h"
 #include "ctl/commands/NextModulePrompt.h"
-#include "ctl/commands/ServerScan.h"
+#include "ctl/module/ServerScan.h"
 #include "ctl/commands/StopSignals.h"
 #include "ctl/files/Records.h"
 #include "ctl/module/PortSearch.h"

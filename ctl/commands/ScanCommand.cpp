@@ -4,7 +4,7 @@
 
 #include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
-#include "ctl/commands/ServerScan.h"
+#include "ctl/module/ServerScan.h"
 #include "ctl/line/PortLock.h"
 #include "ctl/module/PortSearch.h"
 #include "ctl/text/Tr.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/ServerScan.h"
+#include "ctl/module/ServerScan.h"
 
 #include "rtuline/Endpoint.h"
 
