@@ -1,14 +1,14 @@
 #include "ctl/commands/CommissionBench.h"
 
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/StopSignals.h"
 #include "ctl/commands/CommissionSummary.h"
-#include "ctl/commands/ExitCodes.h"
 #include "ctl/commands/ModuleCommissioning.h"
 #include "ctl/commands/ModuleProgress.h"
 #include "ctl/commands/NextModulePrompt.h"
-#include "ctl/module/ServerScan.h"
-#include "ctl/commands/StopSignals.h"
 #include "ctl/files/Records.h"
 #include "ctl/module/PortSearch.h"
+#include "ctl/module/ServerScan.h"
 #include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
 

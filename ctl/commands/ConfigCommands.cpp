@@ -1,16 +1,15 @@
 #include "ctl/commands/ConfigCommands.h"
 
-#include "ctl/commands/Options.h"
-
-#include "ctl/module/ConfigFields.h"
-#include "ctl/files/ConfigFile.h"
-#include "ctl/module/ConfigTransfer.h"
-#include "ctl/module/HeldValues.h"
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
+#include "ctl/cli/StopSignals.h"
 #include "ctl/commands/GatewayFollows.h"
 #include "ctl/commands/ModuleOpening.h"
 #include "ctl/commands/PortDevice.h"
-#include "ctl/commands/StopSignals.h"
+#include "ctl/files/ConfigFile.h"
+#include "ctl/module/ConfigFields.h"
+#include "ctl/module/ConfigTransfer.h"
+#include "ctl/module/HeldValues.h"
 #include "ctl/text/Tr.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ctl/cli/Context.h"
 #include "ctl/commands/CommissionSetup.h"
 #include "ctl/commands/CommissionSummary.h"
-#include "ctl/commands/Context.h"
 #include "ctl/commands/ModuleProgress.h"
 
 #include <cstdint>

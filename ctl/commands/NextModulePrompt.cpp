@@ -1,6 +1,6 @@
 #include "ctl/commands/NextModulePrompt.h"
 
-#include "ctl/commands/StopSignals.h"
+#include "ctl/cli/StopSignals.h"
 #include "ctl/text/Tr.h"
 
 #include <string>

@@ -1,7 +1,6 @@
-#include "ctl/commands/CommandLine.h"
-
 #include "ctl/CommandTable.h"
-#include "ctl/commands/Options.h"
+#include "ctl/cli/CommandLine.h"
+#include "ctl/cli/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ctl/commands/Options.h"
+#include "ctl/cli/Options.h"
 
 #include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"

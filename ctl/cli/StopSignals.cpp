@@ -1,6 +1,6 @@
-#include "ctl/commands/StopSignals.h"
+#include "ctl/cli/StopSignals.h"
 
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "ctl/commands/Options.h"
+#include "ctl/cli/Options.h"
 
 #include <gtest/gtest.h>
 

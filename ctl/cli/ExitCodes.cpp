@@ -1,4 +1,4 @@
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "ctl/commands/LanguageOption.h"
+#include "ctl/cli/LanguageOption.h"
 
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
 #include "ctl/text/Language.h"
 #include "ctl/text/Tr.h"
 
