@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ctl/cli/Context.h"
-#include "ctl/commands/CommissionSetup.h"
-#include "ctl/commands/CommissionSummary.h"
-#include "ctl/commands/ModuleProgress.h"
+#include "ctl/commission/CommissionSetup.h"
+#include "ctl/commission/CommissionSummary.h"
+#include "ctl/commission/ModuleProgress.h"
 
 #include <cstdint>
 #include <optional>

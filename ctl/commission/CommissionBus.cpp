@@ -1,10 +1,10 @@
-#include "ctl/commands/CommissionBus.h"
+#include "ctl/commission/CommissionBus.h"
 
 #include "ctl/cli/ExitCodes.h"
 #include "ctl/cli/StopSignals.h"
-#include "ctl/commands/CommissionSummary.h"
-#include "ctl/commands/ModuleCommissioning.h"
-#include "ctl/commands/ModuleProgress.h"
+#include "ctl/commission/CommissionSummary.h"
+#include "ctl/commission/ModuleCommissioning.h"
+#include "ctl/commission/ModuleProgress.h"
 #include "ctl/text/Tr.h"
 
 namespace Vk35Ctl {

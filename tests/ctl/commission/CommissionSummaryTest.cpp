@@ -1,4 +1,4 @@
-#include "ctl/commands/CommissionSummary.h"
+#include "ctl/commission/CommissionSummary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ctl/commands/ModuleCommissioning.h"
+#include "ctl/commission/ModuleCommissioning.h"
 
 #include "ctl/cli/ExitCodes.h"
 #include "ctl/cli/StopSignals.h"
-#include "ctl/commands/CommissionResult.h"
+#include "ctl/commission/CommissionResult.h"
 #include "ctl/files/Records.h"
 #include "ctl/line/StoppableMaster.h"
 #include "ctl/module/ConfigFields.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/ModuleProgress.h"
+#include "ctl/commission/ModuleProgress.h"
 #include "ctl/files/Table.h"
 #include "ctl/text/Language.h"
 

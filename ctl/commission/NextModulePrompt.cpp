@@ -1,4 +1,4 @@
-#include "ctl/commands/NextModulePrompt.h"
+#include "ctl/commission/NextModulePrompt.h"
 
 #include "ctl/cli/StopSignals.h"
 #include "ctl/text/Tr.h"

@@ -1,6 +1,6 @@
-#include "ctl/commands/CommissionResult.h"
+#include "ctl/commission/CommissionResult.h"
 
-#include "ctl/commands/ModuleProgress.h"
+#include "ctl/commission/ModuleProgress.h"
 #include "ctl/files/ShownVerdict.h"
 #include "ctl/text/Tr.h"
 

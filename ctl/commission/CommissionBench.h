@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ctl/cli/Context.h"
-#include "ctl/commands/CommissionSetup.h"
+#include "ctl/commission/CommissionSetup.h"
 
 namespace Vk35Ctl {
 
