@@ -1,4 +1,4 @@
-#include "ctl/commands/DoctorCommand.h"
+#include "ctl/commands/Commands.h"
 
 #include "ctl/bus/DoctorFindings.h"
 #include "ctl/bus/DoctorProbes.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/ListenCommand.h"
+#include "ctl/commands/Commands.h"
 
 #include "ctl/bus/BusPairing.h"
 #include "ctl/bus/FrameCutter.h"

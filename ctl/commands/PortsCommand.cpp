@@ -1,4 +1,4 @@
-#include "ctl/commands/PortsCommand.h"
+#include "ctl/commands/Commands.h"
 #include "ctl/cli/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/text/Tr.h"

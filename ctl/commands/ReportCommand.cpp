@@ -1,4 +1,4 @@
-#include "ctl/commands/ReportCommand.h"
+#include "ctl/commands/Commands.h"
 
 #include "ctl/cli/ExitCodes.h"
 #include "ctl/cli/Options.h"
