@@ -8,7 +8,6 @@
 #include "ctl/commission/CommissionBench.h"
 #include "ctl/commission/CommissionBus.h"
 #include "ctl/commission/CommissionSetup.h"
-#include "ctl/commission/ModuleCommissioning.h"
 #include "ctl/files/ConfigFile.h"
 #include "ctl/files/Records.h"
 #include "ctl/text/Tr.h"
@@ -70,10 +69,7 @@ int RunCommission(const Invocation& run, Context& context)
         context.err << "vk35ctl: " << why << "\n";
         return ExitCode::Usage;
     }
-    const auto station = run.Value(Station);
-    if (station)
-        SetStation(setup.templateConfig, static_cast<std::uint16_t>(*station));
-    setup.stationGiven = station.has_value();
+    setup.stationFrom = run.Value(Station);
     setup.records = QString::fromStdString(run.Value(RecordsFolder).value_or(std::string(DefaultRecords)));
     setup.operatorName = QString::fromStdString(run.Value(OperatorName).value_or(std::string()));
     setup.batch = run.Has(Batch);

@@ -49,7 +49,7 @@ int RunBench(const CommissionSetup& setup, Context& context)
 {
     int status = ExitCode::Done;
     CommissionSummary summary;
-    const int first = setup.templateConfig.ValueOf(RegisterMap::Register::StationAddress);
+    const int first = setup.stationFrom.value_or(setup.templateConfig.ValueOf(RegisterMap::Register::StationAddress));
     // A module left on the cable is not taken for the next one.
     std::map<std::uint16_t, int> doneThisRun;
     do {
@@ -80,7 +80,7 @@ int RunBench(const CommissionSetup& setup, Context& context)
         // A module keeps the station it was handed before, whatever its verdict then, unless
         // --station names where to count from.
         const Reservation reserved =
-            ReserveStation(setup.records, module.id, first, LastStationFrom(first), !setup.stationGiven,
+            ReserveStation(setup.records, module.id, first, LastStationFrom(first), !setup.stationFrom,
                            {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), setup.operatorName,
                             QString::fromStdString(setup.portText), QString::fromStdString(setup.port.device)});
         if (!reserved.station) {

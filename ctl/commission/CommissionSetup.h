@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 namespace Vk35Ctl {
@@ -18,7 +19,7 @@ struct CommissionSetup {
     CommissionRequest request;
     QString records;
     QString operatorName;
-    bool stationGiven = false;  // --station: count from it, not give a module the station it held
+    std::optional<int> stationFrom;  // --station: count from it, not give a module the station it held
     bool batch = false;
     bool json = false;
 };

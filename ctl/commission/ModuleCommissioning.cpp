@@ -53,15 +53,6 @@ void TellStop(const CommissionOutcome& outcome, const StoppableMaster& master, s
 
 }  // namespace
 
-void SetStation(ModuleConfig& config, std::uint16_t station)
-{
-    const auto& fields = ConfigFields();
-    const auto field = std::find_if(fields.begin(), fields.end(), [](const ConfigField& f) {
-        return f.reg == RegisterMap::Register::StationAddress;
-    });
-    config.values.at(static_cast<std::size_t>(field - fields.begin())) = station;
-}
-
 int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, const CommissionSetup& setup,
                      ModuleProgress& progress, CommissionSummary& summary, Context& context)
 {
@@ -72,11 +63,12 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
         context.err << "vk35ctl: " << why << "\n";
         return ExitCode::Communication;
     }
+    const std::uint16_t handedOut = station.value_or(address.station);
     CommissionRequest request = setup.request;
     request.wanted = setup.templateConfig;
-    SetStation(request.wanted, station.value_or(address.station));
+    request.wanted.SetStation(handedOut);
     progress.Step("start", Tr("commission", "to become station %1 at %2")
-                               .arg(request.wanted.ValueOf(RegisterMap::Register::StationAddress))
+                               .arg(handedOut)
                                .arg(DescribeLine(*LineOf(request.wanted))));
 
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
@@ -87,7 +79,6 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
         StopRequested);
     outcome.retries = link.RetriesMade();
     outcome.echoes = master.EchoesTakenOff();
-    const auto handedOut = request.wanted.ValueOf(RegisterMap::Register::StationAddress);
     if (!outcome.before) {
         for (const Reason& reason : outcome.reasons)
             context.err << "vk35ctl: " << ReasonLine(reason) << "\n";

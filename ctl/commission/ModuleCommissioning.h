@@ -10,8 +10,6 @@
 
 namespace Vk35Ctl {
 
-void SetStation(ModuleConfig& config, std::uint16_t station);
-
 // Commissions the module at `address` into the template, as `station` (its own when nothing),
 // keeps its record and prints its result; the exit status it earns.
 int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, const CommissionSetup& setup,
