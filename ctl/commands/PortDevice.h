@@ -30,11 +30,6 @@ bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>&
 // costs tens of milliseconds and thousands of file opens, and cannot move a mapped number.
 QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports);
 
-// The devices of `ports` as the port map names them (a number it names none for is missing). The
-// system's ports are listed only when the settings leave one of `ports` to them: the listing
-// costs tens of milliseconds and thousands of file opens, and cannot move a mapped number.
-QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports);
-
 // Tells, on `err`, of each URL among `operands` that cannot be read or whose host has no
 // address, and of each of `ports` mapped to such a host; true when it told of one. A mistake
 // in a name is the user's to mend, not a server that failed.
