@@ -1,15 +1,7 @@
 #include "ctl/CommandTable.h"
 
-#include "ctl/commands/CommissionCommand.h"
-#include "ctl/commands/ConfigCommands.h"
-#include "ctl/commands/DoctorCommand.h"
-#include "ctl/commands/ListenCommand.h"
-#include "ctl/commands/Options.h"
-#include "ctl/commands/PortsCommand.h"
-#include "ctl/commands/ReadCommand.h"
-#include "ctl/commands/ReportCommand.h"
-#include "ctl/commands/ScanCommand.h"
-#include "ctl/commands/WatchCommand.h"
+#include "ctl/cli/Options.h"
+#include "ctl/commands/Commands.h"
 #include "ctl/text/Tr.h"
 
 #include <QtGlobal>

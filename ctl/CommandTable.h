@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctl/commands/CommandLine.h"
+#include "ctl/cli/CommandLine.h"
 
 namespace Vk35Ctl {
 

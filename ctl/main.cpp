@@ -1,6 +1,6 @@
 #include "ctl/CommandTable.h"
+#include "ctl/cli/LanguageOption.h"
 #include "ctl/commands/Dispatch.h"
-#include "ctl/commands/LanguageOption.h"
 
 #include <QCoreApplication>
 

@@ -20,8 +20,10 @@ ctl/line: ctl/text protocol rtuline codec
 ctl/bus: ctl/line ctl/text protocol rtuline codec
 ctl/module: ctl/line ctl/text protocol rtuline codec
 ctl/files: ctl/module ctl/line ctl/text protocol rtuline codec
-ctl/commands: ctl/files ctl/module ctl/bus ctl/line ctl/text protocol rtuline codec serial
-ctl: ctl/commands ctl/text
+ctl/cli: ctl/module ctl/line ctl/text protocol rtuline codec serial
+ctl/commission: ctl/cli ctl/files ctl/module ctl/line ctl/text protocol rtuline codec
+ctl/commands: ctl/commission ctl/cli ctl/files ctl/module ctl/bus ctl/line ctl/text protocol rtuline codec serial
+ctl: ctl/commands ctl/cli ctl/text
 '
 
 cd "$root" || exit 2

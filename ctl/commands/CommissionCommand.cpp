@@ -1,15 +1,14 @@
-#include "ctl/commands/CommissionCommand.h"
+#include "ctl/commands/Commands.h"
 
-#include "ctl/commands/CommissionBench.h"
-#include "ctl/commands/CommissionBus.h"
-#include "ctl/commands/CommissionSetup.h"
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
+#include "ctl/cli/StopSignals.h"
+#include "ctl/commands/ConfigToWrite.h"
 #include "ctl/commands/GatewayFollows.h"
-#include "ctl/commands/ModuleCommissioning.h"
-#include "ctl/commands/Options.h"
 #include "ctl/commands/PortDevice.h"
-#include "ctl/commands/StopSignals.h"
-#include "ctl/files/ConfigFile.h"
+#include "ctl/commission/CommissionBench.h"
+#include "ctl/commission/CommissionBus.h"
+#include "ctl/commission/CommissionSetup.h"
 #include "ctl/files/Records.h"
 #include "ctl/text/Tr.h"
 
@@ -21,31 +20,18 @@ constexpr int DefaultSamples = 10;
 constexpr std::string_view DefaultRecords = "vk35-records";
 
 // The template the command line names, or the exit status its refusal earns, with why on the
-// error stream.
-struct Template {
-    std::optional<ModuleConfig> config;
-    int refusal = ExitCode::Done;
-};
-
-Template LoadTemplate(const std::string& path, std::ostream& err)
+// error stream. Besides what apply refuses, a line this computer cannot run: the module would
+// be left where nobody can confirm it.
+ConfigToWrite LoadTemplate(const std::string& path, std::ostream& err)
 {
-    LoadedConfig loaded = LoadConfig(QString::fromStdString(path));
-    if (!loaded.config) {
-        err << "vk35ctl: " << loaded.error << "\n";
-        return {std::nullopt, ExitCode::Usage};
-    }
-    if (!loaded.refusals.empty() || !LineOf(*loaded.config)) {
-        for (const std::string& refusal : loaded.refusals)
-            err << "vk35ctl: " << Tr("commission", "refused %1").arg(refusal) << "\n";
-        if (loaded.refusals.empty())
-            err << "vk35ctl: "
-                << Tr("commission", "refused stop_bits: 1.5 cannot be confirmed, since a computer's serial port "
-                                    "cannot run it")
-                << "\n";
-        err << "vk35ctl: " << Tr("commission", "nothing written") << "\n";
-        return {std::nullopt, ExitCode::Differs};
-    }
-    return {loaded.config, ExitCode::Done};
+    ConfigToWrite loaded = LoadConfigToWrite(path, err);
+    if (loaded.config && !LineOf(*loaded.config))
+        return {std::nullopt,
+                TellRefused({Tr("commission", "stop_bits: 1.5 cannot be confirmed, since a computer's serial port "
+                                              "cannot run it")
+                                 .str()},
+                            err)};
+    return loaded;
 }
 
 }  // namespace
@@ -61,7 +47,7 @@ int RunCommission(const Invocation& run, Context& context)
     setup.request.expectations = run.Value(Expect).value_or(Expectations{});
     setup.request.samples = run.Value(Samples).value_or(DefaultSamples);
 
-    const Template loaded = LoadTemplate(run.operands[1], context.err);
+    const ConfigToWrite loaded = LoadTemplate(run.operands[1], context.err);
     if (!loaded.config)
         return loaded.refusal;
     setup.templateConfig = *loaded.config;
@@ -70,10 +56,7 @@ int RunCommission(const Invocation& run, Context& context)
         context.err << "vk35ctl: " << why << "\n";
         return ExitCode::Usage;
     }
-    const auto station = run.Value(Station);
-    if (station)
-        SetStation(setup.templateConfig, static_cast<std::uint16_t>(*station));
-    setup.stationGiven = station.has_value();
+    setup.stationFrom = run.Value(Station);
     setup.records = QString::fromStdString(run.Value(RecordsFolder).value_or(std::string(DefaultRecords)));
     setup.operatorName = QString::fromStdString(run.Value(OperatorName).value_or(std::string()));
     setup.batch = run.Has(Batch);

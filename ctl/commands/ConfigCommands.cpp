@@ -1,16 +1,16 @@
-#include "ctl/commands/ConfigCommands.h"
+#include "ctl/commands/Commands.h"
 
-#include "ctl/commands/Options.h"
-
-#include "ctl/module/ConfigFields.h"
-#include "ctl/files/ConfigFile.h"
-#include "ctl/module/ConfigTransfer.h"
-#include "ctl/module/HeldValues.h"
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
+#include "ctl/cli/StopSignals.h"
+#include "ctl/commands/ConfigToWrite.h"
 #include "ctl/commands/GatewayFollows.h"
 #include "ctl/commands/ModuleOpening.h"
 #include "ctl/commands/PortDevice.h"
-#include "ctl/commands/StopSignals.h"
+#include "ctl/files/ConfigFile.h"
+#include "ctl/module/ConfigFields.h"
+#include "ctl/module/ConfigTransfer.h"
+#include "ctl/module/HeldValues.h"
 #include "ctl/text/Tr.h"
 
 #include <QDateTime>
@@ -111,6 +111,109 @@ std::string Joined(const std::vector<std::string>& fields)
     return text;
 }
 
+// What an apply would change, with nothing written. A module that already holds the file is
+// read whole a second time, so that "nothing to change" never rests on one read alone.
+int ShowDryRun(BlockReader& reader, const ModuleLink& link, const ModuleConfig& current, const ModuleConfig& wanted,
+               Context& context)
+{
+    const std::vector<Difference> differences = Differences(current, wanted);
+    if (differences.empty()) {
+        const auto remaining = ReadBackDifferences(reader, wanted, context);
+        if (!remaining)
+            return ExitCode::Communication;
+        if (!remaining->empty()) {
+            context.err << "vk35ctl: "
+                        << Tr("config", "two whole reads of %1 disagree, so neither can be trusted; check the "
+                                        "line with vk35ctl doctor")
+                               .arg(DescribeAddress(link.Address()))
+                        << "\n";
+            return ExitCode::Communication;
+        }
+    }
+    for (const Difference& difference : differences)
+        context.out << Tr("config", "would change %1").arg(DifferenceText(difference)) << "\n";
+    context.out << (differences.empty() ? Tr("config", "nothing to change") : Tr("config", "nothing written (dry run)"))
+                << "\n";
+    return ExitCode::Done;
+}
+
+// What was and was not written when a stop signal ended an apply; `awaitingRestart` is the line
+// already printed about the fields that wait for the module's restart, empty when none do.
+int TellStopped(const ApplyReport& report, const std::string& awaitingRestart, Context& context)
+{
+    for (const std::string& field : report.notWritten)
+        context.out << Tr("config", "not written %1").arg(field) << "\n";
+    if (report.changed.empty()) {
+        context.err << "vk35ctl: " << Tr("config", "stopped by a signal: nothing written") << "\n";
+        return ExitStatusOf(report);
+    }
+    context.err << "vk35ctl: "
+                << Tr("config", "stopped by a signal: %1 written and read back, %2 not written (listed above)")
+                       .arg(report.changed.size())
+                       .arg(report.notWritten.size())
+                << "\n";
+    // Nobody reads the list above when the output went with the terminal or the pipe.
+    if (!context.out.flush()) {
+        for (const std::string& change : report.changed)
+            context.err << "vk35ctl: " << Tr("apply", "changed %1").arg(change) << "\n";
+        for (const std::string& field : report.notWritten)
+            context.err << "vk35ctl: " << Tr("config", "not written %1").arg(field) << "\n";
+        if (!awaitingRestart.empty())
+            context.err << "vk35ctl: " << awaitingRestart << "\n";
+    }
+    return ExitStatusOf(report);
+}
+
+// What was written before the module fell silent, what was not, and what nobody can tell.
+int TellSilence(const ApplyReport& report, Context& context)
+{
+    context.err << "vk35ctl: " << report.silence.shown << "\n"
+                << "vk35ctl: "
+                << Tr("config", "the module fell silent; written and read back before that: %1 (listed above)")
+                       .arg(report.changed.size())
+                << "\n";
+    if (!report.notWritten.empty())
+        context.err << "vk35ctl: " << Tr("config", "not written:%1").arg(Joined(report.notWritten)) << "\n";
+    if (!report.unknown.empty())
+        context.err << "vk35ctl: "
+                    << Tr("config", "unknown, since neither the echo nor a read-back came:%1; read the module "
+                                    "again to see what it holds")
+                           .arg(Joined(report.unknown))
+                    << "\n";
+    return ExitStatusOf(report);
+}
+
+// How a finished apply ended, from the module read whole now, never from the first read alone:
+// a field that holds other than the file and was not told of yet did not take.
+int TellReadBack(ApplyReport& report, BlockReader& reader, const ModuleConfig& wanted, Context& context)
+{
+    const auto remaining = ReadBackDifferences(reader, wanted, context);
+    if (!remaining)
+        return ExitCode::Communication;
+    for (const Difference& difference : *remaining) {
+        const ConfigField& field = ConfigFields().at(difference.field);
+        const bool told = std::any_of(report.failed.begin(), report.failed.end(), [&](const Said& failed) {
+            return failed.english.rfind(field.name + ":", 0) == 0;
+        });
+        if (told)
+            continue;
+        report.failed.push_back(InBoth([&] {
+            return Tr("apply", "%1: reads back %2, the file holds %3")
+                .arg(field.name)
+                .arg(ShownValue(field.shape, difference.from))
+                .arg(ShownValue(field.shape, difference.to))
+                .str();
+        }));
+        context.out << Tr("apply", "FAILED %1").arg(report.failed.back().shown) << "\n";
+    }
+    if (report.changed.empty() && report.failed.empty())
+        context.out << Tr("config", "nothing to change") << "\n";
+    else
+        context.out << Tr("config", "%1 changed, %2 did not take").arg(report.changed.size()).arg(report.failed.size())
+                    << "\n";
+    return ExitStatusOf(report);
+}
+
 }  // namespace
 
 int RunSave(const Invocation& run, Context& context)
@@ -173,17 +276,9 @@ int RunDiff(const Invocation& run, Context& context)
 
 int RunApply(const Invocation& run, Context& context)
 {
-    LoadedConfig loaded = LoadConfig(QString::fromStdString(run.operands[1]));
-    if (!loaded.config) {
-        context.err << "vk35ctl: " << loaded.error << "\n";
-        return ExitCode::Usage;
-    }
-    if (!loaded.refusals.empty()) {
-        for (const std::string& refusal : loaded.refusals)
-            context.err << "vk35ctl: " << Tr("config", "refused %1").arg(refusal) << "\n";
-        context.err << "vk35ctl: " << Tr("config", "nothing written") << "\n";
-        return ExitCode::Differs;
-    }
+    const ConfigToWrite loaded = LoadConfigToWrite(run.operands[1], context.err);
+    if (!loaded.config)
+        return loaded.refusal;
     // From here a stop signal lets the register being written finish and be read back; one
     // before the first write ends with nothing written.
     if (!run.Has(DryRun)) {
@@ -209,27 +304,8 @@ int RunApply(const Invocation& run, Context& context)
         context.err << "vk35ctl: " << why << "\n";
         return ExitCode::Usage;
     }
-    if (run.Has(DryRun)) {
-        const std::vector<Difference> differences = Differences(*current, *loaded.config);
-        if (differences.empty()) {
-            const auto remaining = ReadBackDifferences(reader, *loaded.config, context);
-            if (!remaining)
-                return ExitCode::Communication;
-            if (!remaining->empty()) {
-                context.err << "vk35ctl: "
-                            << Tr("config", "two whole reads of %1 disagree, so neither can be trusted; check the "
-                                            "line with vk35ctl doctor")
-                                   .arg(DescribeAddress(link.Address()))
-                            << "\n";
-                return ExitCode::Communication;
-            }
-        }
-        for (const Difference& difference : differences)
-            context.out << Tr("config", "would change %1").arg(DifferenceText(difference)) << "\n";
-        context.out << (differences.empty() ? Tr("config", "nothing to change") : Tr("config", "nothing written (dry run)"))
-                    << "\n";
-        return ExitCode::Done;
-    }
+    if (run.Has(DryRun))
+        return ShowDryRun(reader, link, *current, *loaded.config, context);
     ApplyReport report = ApplyConfig(link, *current, *loaded.config, progress, StopRequested);
     const std::string awaitingRestart =
         report.awaitingRestart.empty()
@@ -240,71 +316,11 @@ int RunApply(const Invocation& run, Context& context)
                   .str();
     if (!awaitingRestart.empty())
         context.out << awaitingRestart << "\n";
-    if (report.stopped) {
-        for (const std::string& field : report.notWritten)
-            context.out << Tr("config", "not written %1").arg(field) << "\n";
-        if (report.changed.empty()) {
-            context.err << "vk35ctl: " << Tr("config", "stopped by a signal: nothing written") << "\n";
-            return ExitStatusOf(report);
-        }
-        context.err << "vk35ctl: "
-                    << Tr("config", "stopped by a signal: %1 written and read back, %2 not written (listed above)")
-                           .arg(report.changed.size())
-                           .arg(report.notWritten.size())
-                    << "\n";
-        // Nobody reads the list above when the output went with the terminal or the pipe.
-        if (!context.out.flush()) {
-            for (const std::string& change : report.changed)
-                context.err << "vk35ctl: " << Tr("apply", "changed %1").arg(change) << "\n";
-            for (const std::string& field : report.notWritten)
-                context.err << "vk35ctl: " << Tr("config", "not written %1").arg(field) << "\n";
-            if (!awaitingRestart.empty())
-                context.err << "vk35ctl: " << awaitingRestart << "\n";
-        }
-        return ExitStatusOf(report);
-    }
-    if (!report.silence.english.empty()) {
-        context.err << "vk35ctl: " << report.silence.shown << "\n"
-                    << "vk35ctl: "
-                    << Tr("config", "the module fell silent; written and read back before that: %1 (listed above)")
-                           .arg(report.changed.size())
-                    << "\n";
-        if (!report.notWritten.empty())
-            context.err << "vk35ctl: " << Tr("config", "not written:%1").arg(Joined(report.notWritten)) << "\n";
-        if (!report.unknown.empty())
-            context.err << "vk35ctl: "
-                        << Tr("config", "unknown, since neither the echo nor a read-back came:%1; read the module "
-                                        "again to see what it holds")
-                               .arg(Joined(report.unknown))
-                        << "\n";
-        return ExitStatusOf(report);
-    }
-    // What is said comes from the module read whole now, never from the first read alone.
-    const auto remaining = ReadBackDifferences(reader, *loaded.config, context);
-    if (!remaining)
-        return ExitCode::Communication;
-    for (const Difference& difference : *remaining) {
-        const ConfigField& field = ConfigFields().at(difference.field);
-        const bool told = std::any_of(report.failed.begin(), report.failed.end(), [&](const Said& failed) {
-            return failed.english.rfind(field.name + ":", 0) == 0;
-        });
-        if (told)
-            continue;
-        report.failed.push_back(InBoth([&] {
-            return Tr("apply", "%1: reads back %2, the file holds %3")
-                .arg(field.name)
-                .arg(ShownValue(field.shape, difference.from))
-                .arg(ShownValue(field.shape, difference.to))
-                .str();
-        }));
-        context.out << Tr("apply", "FAILED %1").arg(report.failed.back().shown) << "\n";
-    }
-    if (report.changed.empty() && report.failed.empty())
-        context.out << Tr("config", "nothing to change") << "\n";
-    else
-        context.out << Tr("config", "%1 changed, %2 did not take").arg(report.changed.size()).arg(report.failed.size())
-                    << "\n";
-    return ExitStatusOf(report);
+    if (report.stopped)
+        return TellStopped(report, awaitingRestart, context);
+    if (!report.silence.english.empty())
+        return TellSilence(report, context);
+    return TellReadBack(report, reader, *loaded.config, context);
 }
 
 }  // namespace Vk35Ctl

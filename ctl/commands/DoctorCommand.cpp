@@ -1,10 +1,9 @@
-#include "ctl/commands/DoctorCommand.h"
-
-#include "ctl/commands/Options.h"
+#include "ctl/commands/Commands.h"
 
 #include "ctl/bus/DoctorFindings.h"
 #include "ctl/bus/DoctorProbes.h"
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
 #include "ctl/commands/FigureText.h"
 #include "ctl/commands/GatewayDoctorCommand.h"
 #include "ctl/commands/PortDevice.h"

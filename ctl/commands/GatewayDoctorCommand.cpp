@@ -1,9 +1,8 @@
 #include "ctl/commands/GatewayDoctorCommand.h"
 
-#include "ctl/commands/Options.h"
-
 #include "ctl/bus/GatewayDoctor.h"
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
 #include "ctl/commands/FigureText.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/line/RawLineMaster.h"

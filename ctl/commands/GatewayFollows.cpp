@@ -1,6 +1,6 @@
 #include "ctl/commands/GatewayFollows.h"
 
-#include "ctl/commands/Options.h"
+#include "ctl/cli/Options.h"
 #include "ctl/text/Tr.h"
 #include "rtuline/Endpoint.h"
 

@@ -1,16 +1,15 @@
-#include "ctl/commands/ListenCommand.h"
-
-#include "ctl/commands/Options.h"
-#include "ctl/text/Tr.h"
+#include "ctl/commands/Commands.h"
 
 #include "ctl/bus/BusPairing.h"
-#include "ctl/files/CsvFile.h"
-#include "ctl/commands/ExitCodes.h"
 #include "ctl/bus/FrameCutter.h"
 #include "ctl/bus/StreamCutter.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
+#include "ctl/cli/StopSignals.h"
 #include "ctl/commands/PortDevice.h"
+#include "ctl/files/CsvFile.h"
 #include "ctl/line/RawLine.h"
-#include "ctl/commands/StopSignals.h"
+#include "ctl/text/Tr.h"
 #include "rtuline/Endpoint.h"
 #include "rtuline/LineTiming.h"
 

@@ -1,6 +1,6 @@
 #include "ctl/commands/ModuleOpening.h"
 
-#include "ctl/commands/Options.h"
+#include "ctl/cli/Options.h"
 #include "ctl/commands/PortDevice.h"
 #include "ctl/text/Tr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ctl/commands/CommandLine.h"
-#include "ctl/commands/Context.h"
+#include "ctl/cli/CommandLine.h"
+#include "ctl/cli/Context.h"
 #include "ctl/line/ModuleLink.h"
 #include "ctl/line/PortLock.h"
 

@@ -1,14 +1,12 @@
 #include "ctl/commands/PortDevice.h"
 
-#include "ctl/commands/Options.h"
+#include "ctl/cli/Options.h"
 #include "ctl/line/EndpointRefusal.h"
 #include "ctl/line/TcpRawLine.h"
 #include "ctl/text/ErrnoText.h"
 #include "ctl/text/Tr.h"
-
-#include "serial/AppSettings.h"
-
 #include "rtuline/Endpoint.h"
+#include "serial/AppSettings.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ctl/commands/CommandLine.h"
-#include "ctl/commands/Context.h"
+#include "ctl/cli/CommandLine.h"
+#include "ctl/cli/Context.h"
 #include "ctl/line/PortLock.h"
 #include "ctl/line/PosixRawLine.h"
 
@@ -24,11 +24,6 @@ std::optional<std::string> PortDevice(const std::string& portText, Context& cont
 // Tells, on `err`, of each of `ports` whose "Ports" settings line names no usable device: such
 // a number names no device at all, never another one. True when it told of one.
 bool ToldOfRefusedPorts(const PortMap::PortTable& table, const std::vector<int>& ports, std::ostream& err);
-
-// The devices of `ports` as the port map names them (a number it names none for is missing). The
-// system's ports are listed only when the settings leave one of `ports` to them: the listing
-// costs tens of milliseconds and thousands of file opens, and cannot move a mapped number.
-QMap<int, QString> DevicesOf(const PortMap::PortTable& table, const std::vector<int>& ports);
 
 // The devices of `ports` as the port map names them (a number it names none for is missing). The
 // system's ports are listed only when the settings leave one of `ports` to them: the listing

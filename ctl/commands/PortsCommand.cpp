@@ -1,8 +1,7 @@
-#include "ctl/commands/PortsCommand.h"
-#include "ctl/text/Tr.h"
-
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/commands/Commands.h"
+#include "ctl/cli/ExitCodes.h"
 #include "ctl/commands/PortDevice.h"
+#include "ctl/text/Tr.h"
 #include "serial/PortMap.h"
 
 namespace Vk35Ctl {

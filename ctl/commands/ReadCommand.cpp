@@ -1,12 +1,11 @@
-#include "ctl/commands/ReadCommand.h"
+#include "ctl/commands/Commands.h"
 
-#include "ctl/commands/Options.h"
-
-#include "ctl/module/ConfigTransfer.h"
-#include "ctl/module/HeldValues.h"
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
 #include "ctl/commands/ModuleOpening.h"
 #include "ctl/files/Readout.h"
+#include "ctl/module/ConfigTransfer.h"
+#include "ctl/module/HeldValues.h"
 #include "protocol/AdConversions.h"
 #include "protocol/RegisterMap.h"
 

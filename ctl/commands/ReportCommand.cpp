@@ -1,8 +1,7 @@
-#include "ctl/commands/ReportCommand.h"
+#include "ctl/commands/Commands.h"
 
-#include "ctl/commands/Options.h"
-
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
 #include "ctl/files/RecordIndex.h"
 #include "ctl/files/Records.h"
 #include "ctl/files/ReportHtml.h"

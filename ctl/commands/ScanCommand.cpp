@@ -1,12 +1,11 @@
-#include "ctl/commands/ScanCommand.h"
+#include "ctl/commands/Commands.h"
 
-#include "ctl/commands/Options.h"
-
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
 #include "ctl/commands/PortDevice.h"
-#include "ctl/commands/ServerScan.h"
 #include "ctl/line/PortLock.h"
 #include "ctl/module/PortSearch.h"
+#include "ctl/module/ServerScan.h"
 #include "ctl/text/Tr.h"
 #include "protocol/ModuleLine.h"
 #include "serial/PortMap.h"

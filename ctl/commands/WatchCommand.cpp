@@ -1,14 +1,13 @@
-#include "ctl/commands/WatchCommand.h"
+#include "ctl/commands/Commands.h"
 
-#include "ctl/commands/Options.h"
-#include "ctl/text/Said.h"
-#include "ctl/text/Tr.h"
-
-#include "ctl/files/CsvFile.h"
-#include "ctl/commands/ExitCodes.h"
+#include "ctl/cli/ExitCodes.h"
+#include "ctl/cli/Options.h"
 #include "ctl/commands/ModuleOpening.h"
+#include "ctl/files/CsvFile.h"
 #include "ctl/files/Readout.h"
 #include "ctl/files/Table.h"
+#include "ctl/text/Said.h"
+#include "ctl/text/Tr.h"
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyValues.h"
 

@@ -13,13 +13,24 @@ constexpr std::uint16_t OneAndHalfStopBits = 1;
 constexpr std::uint16_t TwoStopBits = 2;
 constexpr char ParityLetters[] = {'N', 'O', 'E'};
 
+// Where the register `reg` stands in ConfigFields(), and so in a configuration's values.
+std::size_t PositionOf(std::uint16_t reg)
+{
+    const auto& fields = ConfigFields();
+    const auto found = std::find_if(fields.begin(), fields.end(), [&](const ConfigField& f) { return f.reg == reg; });
+    return static_cast<std::size_t>(found - fields.begin());
+}
+
 }  // namespace
 
 std::uint16_t ModuleConfig::ValueOf(std::uint16_t reg) const
 {
-    const auto& fields = ConfigFields();
-    const auto found = std::find_if(fields.begin(), fields.end(), [&](const ConfigField& f) { return f.reg == reg; });
-    return values.at(static_cast<std::size_t>(found - fields.begin()));
+    return values.at(PositionOf(reg));
+}
+
+void ModuleConfig::SetStation(std::uint16_t station)
+{
+    values.at(PositionOf(RegisterMap::Register::StationAddress)) = station;
 }
 
 std::vector<Difference> Differences(const ModuleConfig& from, const ModuleConfig& to)

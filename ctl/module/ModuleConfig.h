@@ -18,6 +18,7 @@ struct ModuleConfig {
     std::string savedAt;
 
     std::uint16_t ValueOf(std::uint16_t reg) const;
+    void SetStation(std::uint16_t station);
 };
 
 struct Difference {

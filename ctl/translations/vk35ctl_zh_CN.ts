@@ -156,18 +156,6 @@
         <translation>ID %1，%2，站地址 %3</translation>
     </message>
     <message>
-        <source>refused %1</source>
-        <translation>拒绝 %1</translation>
-    </message>
-    <message>
-        <source>refused stop_bits: 1.5 cannot be confirmed, since a computer&apos;s serial port cannot run it</source>
-        <translation>拒绝 stop_bits: 1.5 无法确认，因为电脑的串口不支持</translation>
-    </message>
-    <message>
-        <source>nothing written</source>
-        <translation>什么都没有写</translation>
-    </message>
-    <message>
         <source>%1; nothing is done to the module, since its record could not be kept</source>
         <translation>%1；无法保存记录，因此未对模块做任何操作</translation>
     </message>
@@ -332,6 +320,10 @@
     <message>
         <source>CH%1 %2: %3</source>
         <translation>CH%1 %2: %3</translation>
+    </message>
+    <message>
+        <source>stop_bits: 1.5 cannot be confirmed, since a computer&apos;s serial port cannot run it</source>
+        <translation>stop_bits: 1.5 无法确认，因为电脑的串口不支持</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,6 @@
 #include "ctl/CommandTable.h"
+#include "ctl/cli/ExitCodes.h"
 #include "ctl/commands/Dispatch.h"
-#include "ctl/commands/ExitCodes.h"
 #include "serial/AppSettings.h"
 #include "tests/support/Pty.h"
 #include "tests/support/TempSettings.h"

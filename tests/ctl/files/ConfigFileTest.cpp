@@ -34,7 +34,7 @@ TEST(ConfigFile, EveryFieldSurvivesTheFile)
     Set(config, Reg::StopBits, 2);
     Set(config, Reg::Parity, 1);
     Set(config, Reg::ModuleBaudRate, 9);  // 56000
-    Set(config, Reg::StationAddress, 255);
+    config.SetStation(255);
     Set(config, RegisterMap::ChannelRegister(Reg::AnalogType, 7), 0x2A);
     Set(config, RegisterMap::ChannelRegister(Reg::InputEnable, 3), 0);
     Set(config, RegisterMap::ChannelRegister(Reg::UpperLimit, 2), static_cast<std::uint16_t>(-32768));
@@ -220,7 +220,7 @@ TEST(ConfigFile, AConfigurationThatWouldNotReadBackLeavesTheFileAsItWas)
         EXPECT_EQ(FileBytes::Read(path), before);
     }
     ModuleConfig changed = PowerUpConfig();
-    Set(changed, Reg::StationAddress, 7);
+    changed.SetStation(7);
     EXPECT_EQ(SaveConfig(changed, path), "");
     EXPECT_EQ(FileBytes::Read(path), ConfigToJson(changed));
 }

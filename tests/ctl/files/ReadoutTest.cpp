@@ -176,7 +176,7 @@ TEST(Readout, ACodeTheModuleCannotHoldIsNoValue)
     Set(config, RegisterMap::ChannelRegister(Reg::AnalogType, 0), 65529);
     Set(config, RegisterMap::ChannelRegister(Reg::InputEnable, 2), 42);
     Set(config, RegisterMap::ChannelRegister(Reg::Calibration, 1), 200);
-    Set(config, Reg::StationAddress, 0);
+    config.SetStation(0);
     const std::vector<ReadSection> sections{ConfigSection(config)};
     std::ostringstream text;
     PrintSections(sections, ReadFormat::Text, text);

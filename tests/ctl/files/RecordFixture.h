@@ -56,7 +56,7 @@ inline Vk35Ctl::CommissioningRecord Record(const ModuleRun& run)
     Vk35Ctl::ModuleConfig after = PowerUpConfig();
     after.id = static_cast<std::uint16_t>(run.id);
     after.savedAt = run.time.toStdString();
-    Set(after, Reg::StationAddress, static_cast<std::uint16_t>(run.station));
+    after.SetStation(static_cast<std::uint16_t>(run.station));
     Set(after, Reg::ModuleBaudRate, *Vk35Ctl::ValueOfText(Vk35Ctl::Shape::BaudRate, "19200"));
     for (int ch = 1; ch <= 8; ++ch) {
         const bool enabled = ch != run.disabledChannel;

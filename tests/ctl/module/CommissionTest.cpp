@@ -95,7 +95,7 @@ TEST(Commission, AStopDuringTheWritesEndsAfterTheRegisterBeingWrittenAndPassesNo
     CommissionRequest request{PowerUpConfig(), 4, {}};
     for (int ch = 0; ch < RegisterMap::ChannelCount; ++ch)
         Set(request.wanted, RegisterMap::ChannelRegister(Reg::UpperLimit, ch), static_cast<std::uint16_t>(900 + ch));
-    Set(request.wanted, Reg::StationAddress, 11);
+    request.wanted.SetStation(11);
 
     const CommissionOutcome outcome = Commission(link, request, Quiet, [&] { return stop; });
     EXPECT_TRUE(outcome.stopped);
@@ -142,7 +142,7 @@ TEST(Commission, WhatConfirmedTheRestartIsNotAskedAgainByTheReadBack)
     };
     ModuleLink link(module, {1, "fake", {}, 1});
     CommissionRequest request{PowerUpConfig(), 1, {}};
-    Set(request.wanted, Reg::StationAddress, 11);
+    request.wanted.SetStation(11);
 
     const CommissionOutcome outcome = Commission(link, request, Quiet, [] { return false; });
 

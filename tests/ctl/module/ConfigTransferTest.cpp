@@ -151,7 +151,7 @@ TEST(ApplyConfig, AfterTheRestartTheCommunicationSettingsAreReadInOneRequestWher
         module.blockAnswer = c.blockAnswer;
         ModuleLink link(module, {1, "fake", {}, 1});
         ModuleConfig wanted = current;
-        Set(wanted, Reg::StationAddress, 11);
+        wanted.SetStation(11);
 
         const ApplyReport report = ApplyConfig(link, current, wanted, [](const std::string&) {});
 
