@@ -46,12 +46,13 @@ export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# First the unit tests, on every core; then the window and end-to-end tests, which mostly wait
-# on a line or a timer, side by side with each other only, never beside a unit test that keeps
-# a core busy. A failure in the first run still lets the second run, and fails the whole.
-tests=(ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)")
+# First the unit tests, on every core; then the window and end-to-end tests side by side with
+# each other only, never beside a unit test that keeps a core busy. Those mostly wait on a line
+# or a window's timers (a fifth of two cores' time when four run at once), so they run two to a
+# core. A failure in the first run still lets the second run, and fails the whole.
+tests=(ctest --test-dir "$build" --output-on-failure --timeout 300)
 units_failed=0
-"${tests[@]}" -L '^unit$' || units_failed=1
+"${tests[@]}" -j"$(nproc)" -L '^unit$' || units_failed=1
 step_done "unit tests"
-"${tests[@]}" -LE '^unit$' || exit 1
+"${tests[@]}" -j"$((2 * $(nproc)))" -LE '^unit$' || exit 1
 [ "$units_failed" -eq 0 ] || { echo "FAIL: unit tests failed, listed above the window and end-to-end run" >&2; exit 1; }
