@@ -220,13 +220,13 @@ std::vector<CommandRow> Commands()
          .synopsis = "watch COMn",
          .summary = QT_TRANSLATE_NOOP("help", "read the channels again and again, to CSV"),
          .operands = {{"COMn", OperandKind::Module}},
-         .options = {Interval, CsvLog, Count, MaxFailures},
+         .options = {Interval, CsvLog, Count, MaxFailures, Reopen},
          .lineOptions = true,
          .allPorts = false,
          .check = nullptr,
          .help = Tr("help",
              "Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]\n"
-             "                          [line options]\n"
+             "                          [--reopen] [line options]\n"
              "\n"
              "Reads all eight channels again and again and prints them, one line a reading. A\n"
              "reading that fails is a row with the failure in its last column, and the watch goes\n"
@@ -236,7 +236,11 @@ std::vector<CommandRow> Commands()
              "  --interval S        seconds from one reading to the next (default 1)\n"
              "  --csv FILE          also append each reading to FILE, with its ISO 8601 time\n"
              "  --count N           stop after N readings (default: until interrupted)\n"
-             "  --max-failures N    stop after N failed readings in a row (default 10)\n"),
+             "  --max-failures N    stop after N failed readings in a row (default 10)\n"
+             "  --reopen            when the port is lost (an adapter pulled out), write a failed\n"
+             "                      row for each reading missed and go on when the same device\n"
+             "                      comes back; the module's ID is read again first, and another\n"
+             "                      module behind the port ends the watch with exit status 3\n"),
          .run = RunWatch},
         {.name = "doctor",
          .synopsis = "doctor COMn",

@@ -69,6 +69,8 @@ inline constexpr Flag DryRun{"--dry-run"};
 inline constexpr Option<double> Interval{"--interval", ReadInterval};
 inline constexpr Option<long> Count{"--count", ReadCount};
 inline constexpr Option<long> MaxFailures{"--max-failures", ReadMaxFailures};
+// A watch waits out a lost port and goes on when the same module is behind it again.
+inline constexpr Flag Reopen{"--reopen"};
 inline constexpr Option<int> Reads{"--reads", ReadReads};
 inline constexpr Flag Force{"--force"};
 inline constexpr Flag Raw{"--raw"};

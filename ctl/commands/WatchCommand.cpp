@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace Vk35Ctl {
@@ -56,6 +57,24 @@ std::string LiveLine(const std::vector<std::string>& fields)
     return line;
 }
 
+// What trying a lost port again found behind it.
+enum class Comeback { StillAway, SameModule, OtherModule };
+
+// Opens the lost port again and reads the ID of the module behind it: a port that came back
+// may lead to another module (another adapter given the same name, a module swapped).
+Comeback TryComeback(ModuleLink& link, std::uint16_t watchedId, std::optional<std::uint16_t>& foundId)
+{
+    link.Close();
+    if (!link.Open().empty())
+        return Comeback::StillAway;
+    foundId = link.ReadOne(RegisterMap::Register::RandomId);
+    if (!foundId) {
+        link.Close();
+        return Comeback::StillAway;
+    }
+    return *foundId == watchedId ? Comeback::SameModule : Comeback::OtherModule;
+}
+
 }  // namespace
 
 int RunWatch(const Invocation& run, Context& context)
@@ -67,6 +86,15 @@ int RunWatch(const Invocation& run, Context& context)
     if (!module)
         return ExitCode::Communication;
     ModuleLink& link = module->link;
+    // With --reopen, the ID tells whether the module behind a port that came back is this one.
+    std::optional<std::uint16_t> watchedId;
+    if (run.Has(Reopen)) {
+        watchedId = link.ReadOne(RegisterMap::Register::RandomId);
+        if (!watchedId) {
+            context.err << "vk35ctl: " << link.LastError() << "\n";
+            return ExitCode::Communication;
+        }
+    }
 
     CsvAppendFile csv;
     if (const auto path = run.Value(CsvLog)) {
@@ -82,6 +110,7 @@ int RunWatch(const Invocation& run, Context& context)
     auto next = std::chrono::steady_clock::now();
     long failuresInARow = 0;
     long succeeded = 0;
+    bool away = false;  // the port is lost and the watch waits for it
     for (long reading = 0; count == 0 || reading < count; ++reading) {
         if (reading)
             std::this_thread::sleep_until(next);
@@ -90,15 +119,39 @@ int RunWatch(const Invocation& run, Context& context)
         // Stamped when asked: an exchange that takes longer (a retry, the wait for the quiet
         // after a reply) does not move the reading off its interval.
         std::vector<std::string> row{Now()};
-        const auto registers = link.Read(RegisterMap::Function::ReadHolding, RegisterMap::Register::PhysicalValue,
-                                         RegisterMap::ChannelCount);
+        if (away) {
+            std::optional<std::uint16_t> foundId;
+            const Comeback back = TryComeback(link, *watchedId, foundId);
+            if (back == Comeback::OtherModule) {
+                context.err << "vk35ctl: "
+                            << Tr("watch", "watch ended: %1 now leads to the module with ID %2, not to the watched one, ID %3")
+                                   .arg(DescribePort(link.Address()))
+                                   .arg(*foundId)
+                                   .arg(*watchedId)
+                            << "\n";
+                return ExitCode::Communication;
+            }
+            if (back == Comeback::SameModule) {
+                away = false;
+                failuresInARow = 0;
+                context.err << "vk35ctl: "
+                            << Tr("watch", "the port is back, with the same module (ID %1); the watch goes on").arg(*watchedId)
+                            << "\n";
+            }
+        }
+        std::optional<std::vector<std::uint16_t>> registers;
+        if (!away)
+            registers = link.Read(RegisterMap::Function::ReadHolding, RegisterMap::Register::PhysicalValue,
+                                  RegisterMap::ChannelCount);
         if (registers) {
             failuresInARow = 0;
             ++succeeded;
             for (const std::uint16_t value : *registers)
                 row.push_back(ReplyValues::MeasurementText(static_cast<std::int16_t>(value)));
         } else {
-            ++failuresInARow;
+            // A reading missed while the port is away does not bring the watch nearer its end.
+            if (!away)
+                ++failuresInARow;
             row.resize(1 + RegisterMap::ChannelCount);
         }
         // The screen reads the failure in the run's language, the log file in English always.
@@ -113,9 +166,17 @@ int RunWatch(const Invocation& run, Context& context)
                 return ExitCode::Usage;
             }
         }
-        if (link.LastOutcome().failure == Failure::PortLost) {
-            context.err << "vk35ctl: " << Tr("watch", "watch ended, the port is lost: %1").arg(link.LastError()) << "\n";
-            return ExitCode::Communication;
+        if (!away && link.LastOutcome().failure == Failure::PortLost) {
+            if (!watchedId) {
+                context.err << "vk35ctl: " << Tr("watch", "watch ended, the port is lost: %1").arg(link.LastError())
+                            << "\n";
+                return ExitCode::Communication;
+            }
+            away = true;
+            context.err << "vk35ctl: "
+                        << Tr("watch", "the port is lost: %1; waiting for the same module to come back")
+                               .arg(link.LastError())
+                        << "\n";
         }
         if (failuresInARow >= maxFailures) {
             context.err << "vk35ctl: "

@@ -1008,33 +1008,6 @@ A 和 B 各为一个保存的文件或一个模块 (COMn)。列出不同的配�
         <translation>连续读取各通道，可记录到 CSV</translation>
     </message>
     <message>
-        <source>Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]
-                          [line options]
-
-Reads all eight channels again and again and prints them, one line a reading. A
-reading that fails is a row with the failure in its last column, and the watch goes
-on; it ends when the port is lost or after --max-failures failures in a row. With
---count, the exit status is 3 when none of the readings succeeded.
-
-  --interval S        seconds from one reading to the next (default 1)
-  --csv FILE          also append each reading to FILE, with its ISO 8601 time
-  --count N           stop after N readings (default: until interrupted)
-  --max-failures N    stop after N failed readings in a row (default 10)
-</source>
-        <translation>用法: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]
-                          [线路选项]
-
-连续读取全部八个通道并逐行输出，每次读数一行。读数失败时该行最后一列写明原因，
-监视继续进行；通迅口断开或连续失败 --max-failures 次后结束。给出 --count 时，
-若所有读数都失败，退出状态为 3。
-
-  --interval S        两次读数之间的秒数 (默认 1)
-  --csv FILE          同时把每次读数连同 ISO 8601 时间追加到 FILE
-  --count N           读 N 次后停止 (默认: 直到被中断)
-  --max-failures N    连续失败 N 次后停止 (默认 10)
-</translation>
-    </message>
-    <message>
         <source>say why a line or a module misbehaves</source>
         <translation>诊断总线或模块异常的原因</translation>
     </message>
@@ -1405,6 +1378,40 @@ DIR/commissioning.csv 中添加一行。
 列出已写的内容，且不记为 PASS。
 所有模块合格时退出状态为 0；有模块不合格或模板中有模块不接受的值 (此时什么都
 不写) 时为 1；没有模块应答时为 3；被中止时为 130，被挂断 (SIGHUP) 中止时为 129。
+</translation>
+    </message>
+    <message>
+        <source>Usage: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]
+                          [--reopen] [line options]
+
+Reads all eight channels again and again and prints them, one line a reading. A
+reading that fails is a row with the failure in its last column, and the watch goes
+on; it ends when the port is lost or after --max-failures failures in a row. With
+--count, the exit status is 3 when none of the readings succeeded.
+
+  --interval S        seconds from one reading to the next (default 1)
+  --csv FILE          also append each reading to FILE, with its ISO 8601 time
+  --count N           stop after N readings (default: until interrupted)
+  --max-failures N    stop after N failed readings in a row (default 10)
+  --reopen            when the port is lost (an adapter pulled out), write a failed
+                      row for each reading missed and go on when the same device
+                      comes back; the module&apos;s ID is read again first, and another
+                      module behind the port ends the watch with exit status 3
+</source>
+        <translation>用法: vk35ctl watch COMn [--interval S] [--csv FILE] [--count N] [--max-failures N]
+                          [--reopen] [线路选项]
+
+连续读取全部八个通道并逐行输出，每次读数一行。读数失败时该行最后一列写明原因，
+监视继续进行；通迅口断开或连续失败 --max-failures 次后结束。给出 --count 时，
+若所有读数都失败，退出状态为 3。
+
+  --interval S        两次读数之间的秒数 (默认 1)
+  --csv FILE          同时把每次读数连同 ISO 8601 时间追加到 FILE
+  --count N           读 N 次后停止 (默认: 直到被中断)
+  --max-failures N    连续失败 N 次后停止 (默认 10)
+  --reopen            通迅口断开 (如拔出 USB 转换器) 时，每次错过的读数记一行失败，
+                      同一设备重新接入后继续；继续前先重读模块 ID，若接入的是另一
+                      个模块，则以退出状态 3 结束监视
 </translation>
     </message>
 </context>
@@ -2196,6 +2203,18 @@ DIR/commissioning.csv 中添加一行。
         <translation>
             <numerusform>%n 次读数全部失败</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>watch ended: %1 now leads to the module with ID %2, not to the watched one, ID %3</source>
+        <translation>监视结束：%1 现在连接的是 ID 为 %2 的模块，不是所监视的 ID %3 的模块</translation>
+    </message>
+    <message>
+        <source>the port is back, with the same module (ID %1); the watch goes on</source>
+        <translation>通迅口已恢复，仍是同一模块 (ID %1)；监视继续</translation>
+    </message>
+    <message>
+        <source>the port is lost: %1; waiting for the same module to come back</source>
+        <translation>通迅口断开：%1；等待同一模块重新接入</translation>
     </message>
 </context>
 </TS>

@@ -916,6 +916,62 @@ private slots:
         QCOMPARE(silent.out.count("failed: no reply"), 2);
     }
 
+    // An adapter pulled out and plugged in again: the device path goes and comes back, the
+    // same module behind it or another.
+    void watchReopenedGoesOnOnlyWithTheSameModule_data()
+    {
+        QTest::addColumn<QString>("comesBack");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("the same module") << "4321" << -1;
+        QTest::newRow("another module") << "999" << 3;
+    }
+
+    void watchReopenedGoesOnOnlyWithTheSameModule()
+    {
+        QFETCH(QString, comesBack);
+        QFETCH(int, exitCode);
+        const QString adapter = File("adapter");
+        const QStringList line{"--baud", "115200"};
+        auto module = std::make_unique<SimModule>(line + QStringList{"--link", adapter, "--preset", "0x21=4321"});
+        MapPort(1, adapter);
+        QProcess watch;
+        StartCtl(watch, QStringList{"watch", "COM1", "--interval", "0.05", "--max-failures", "2", "--reopen",
+                                    "--csv", File("replug.csv")}
+                            + line);
+        NextLine(watch);
+        QVERIFY(!NextLine(watch).contains("failed"));
+
+        module.reset();
+        // Far more readings missed than --max-failures allows, and the watch still waits.
+        for (int missed = 0; missed < 6; ++missed)
+            QVERIFY2(NextLine(watch).contains("failed: "), "no failed row while the port was away");
+        QCOMPARE(watch.state(), QProcess::Running);
+        module = std::make_unique<SimModule>(line + QStringList{"--link", adapter, "--preset", "0x21=" + comesBack});
+
+        QString err;
+        if (exitCode < 0) {
+            QString row;
+            while (!(row = NextLine(watch)).isEmpty() && row.contains("failed: ")) {
+            }
+            QVERIFY2(!row.isEmpty() && !row.contains("failed"), "no reading after the port came back");
+            Stop(watch);
+            err = QString::fromUtf8(watch.readAllStandardError());
+            QVERIFY2(err.contains("the port is back, with the same module (ID 4321)"), qPrintable(err));
+        } else {
+            QVERIFY(watch.waitForFinished(GenerousMs));
+            QCOMPARE(watch.exitCode(), exitCode);
+            err = QString::fromUtf8(watch.readAllStandardError());
+            QVERIFY2(err.contains("now leads to the module with ID 999, not to the watched one, ID 4321"), qPrintable(err));
+        }
+        QVERIFY2(err.contains("waiting for the same module to come back"), qPrintable(err));
+        // The log's clock ran on: a row for each reading, the missed ones as failures.
+        QFile csv(File("replug.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(rows.filter("failed: ").size() >= 6, qPrintable(rows.join('\n')));
+        QVERIFY(QFile::remove(File("replug.csv")));
+    }
+
     void watchKeepsItsIntervalUnderACommaDecimalLocale()
     {
         const char* const german = "de_DE.UTF-8";
