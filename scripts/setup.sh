@@ -13,6 +13,7 @@ packages=(
     fonts-wqy-zenhei
     xvfb xauth imagemagick x11-utils
     strace jq time
+    clang libclang-rt-14-dev
     chromium
     mbpoll python3-pymodbus socat
 )

@@ -40,6 +40,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK35_SANITIZE=O
 cmake --build "$build"
 step_done "sanitizer build"
 
+# Every reader of outside bytes through libFuzzer: its kept inputs, then a fixed number of new
+# ones from a fixed seed, so the step never fails by chance.
+"$root/scripts/fuzz.sh"
+step_done "fuzzing"
+
 export QT_QPA_PLATFORM=offscreen
 # The suite's own language; the tests of Chinese set theirs.
 export LANG=C.UTF-8
