@@ -215,6 +215,28 @@ private slots:
                 QVERIFY2(start == starts.front(), qPrintable(run.out));
         }
     }
+
+    // A language the list names that vk35ctl does not speak, known to Qt or not, is passed over.
+    void passesOverALanguageItDoesNotSpeak_data()
+    {
+        QTest::addColumn<QString>("languages");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("fr:zh_CN") << "fr:zh_CN" << "未知命令 frobnicate";
+        QTest::newRow("xx:zh_CN") << "xx:zh_CN" << "未知命令 frobnicate";
+        QTest::newRow("xx:en:zh_CN") << "xx:en:zh_CN" << "unknown command frobnicate";
+    }
+
+    void passesOverALanguageItDoesNotSpeak()
+    {
+        QFETCH(QString, languages);
+        QFETCH(QString, says);
+        // Under C the locale itself names no language: the list alone chooses.
+        QProcessEnvironment environment = Locale(QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("LANGUAGE"), languages);
+        const Finished run = RunCtl({"frobnicate"}, environment);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    }
 };
 
 QTEST_GUILESS_MAIN(LanguageTest)
