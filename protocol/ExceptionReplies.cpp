@@ -13,7 +13,20 @@ constexpr std::size_t FunctionPosition = 1;
 constexpr std::size_t CodePosition = 2;
 constexpr std::size_t CrcSize = 2;
 
-constexpr std::array<std::string_view, 4> Meanings{"非法功能", "非法数据地址", "非法数据值", "从站设备故障"};
+struct Named {
+    std::uint8_t code;
+    std::string_view meaning;
+};
+
+// The codes a module names, and the two a Modbus gateway sends for a module behind it.
+constexpr std::array<Named, 6> Meanings{{
+    {0x01, "非法功能"},
+    {0x02, "非法数据地址"},
+    {0x03, "非法数据值"},
+    {0x04, "从站设备故障"},
+    {0x0A, "网关路径不可用"},
+    {0x0B, "网关目标设备无响应"},
+}};
 
 }  // namespace
 
@@ -30,8 +43,9 @@ std::optional<ExceptionReply> AsException(const Module1::Bytes& frame)
 
 std::string_view Meaning(std::uint8_t code)
 {
-    if (code >= 1 && code <= Meanings.size())
-        return Meanings[code - 1];
+    for (const Named& named : Meanings)
+        if (named.code == code)
+            return named.meaning;
     return "未知异常";
 }
 

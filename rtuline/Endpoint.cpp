@@ -1,5 +1,9 @@
 #include "rtuline/Endpoint.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
 #include <charconv>
 
 namespace RtuLine {
@@ -21,6 +25,39 @@ constexpr Scheme Schemes[] = {
 ParsedEndpoint Refused(EndpointProblem problem, std::string error, std::string detail = {})
 {
     return {std::nullopt, std::move(error), problem, std::move(detail)};
+}
+
+// What a host name, an IPv4 address and an interface's name are made of. Anything else (a
+// user part, a path, a space, a bracket) would make a URL that reads back as another one.
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'
+           || c == '_';
+}
+
+bool IsName(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsNameCharacter);
+}
+
+// The address in brackets written the one way ("fe80::1", lower case, zeros folded), its zone
+// kept; nothing when it is no IPv6 address.
+std::optional<std::string> Ipv6Host(std::string_view literal)
+{
+    const std::size_t percent = literal.find('%');
+    const std::string address(literal.substr(0, percent));
+    in6_addr parsed{};
+    if (inet_pton(AF_INET6, address.c_str(), &parsed) != 1)
+        return std::nullopt;
+    char canonical[INET6_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET6, &parsed, canonical, sizeof canonical))
+        return std::nullopt;
+    if (percent == std::string_view::npos)
+        return std::string(canonical);
+    const std::string_view zone = literal.substr(percent + 1);
+    if (!IsName(zone))
+        return std::nullopt;
+    return std::string(canonical) + "%" + std::string(zone);
 }
 
 }  // namespace
@@ -64,7 +101,15 @@ ParsedEndpoint ParseEndpoint(std::string_view text)
         const std::size_t close = rest.find(']');
         if (close == std::string_view::npos)
             return Refused(EndpointProblem::UnclosedIpv6, "has an IPv6 address without its closing bracket");
-        endpoint.host = std::string(rest.substr(1, close - 1));
+        const std::string_view literal = rest.substr(1, close - 1);
+        if (literal.empty())
+            return Refused(EndpointProblem::NoHost, "names no host");
+        const auto host = Ipv6Host(literal);
+        if (!host)
+            return Refused(EndpointProblem::BadIpv6,
+                           "has \"" + std::string(literal) + "\" in brackets, which is not an IPv6 address",
+                           std::string(literal));
+        endpoint.host = *host;
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty() && after.front() != ':')
             return Refused(EndpointProblem::JunkAfterIpv6,
@@ -80,12 +125,12 @@ ParsedEndpoint ParseEndpoint(std::string_view text)
         endpoint.host = std::string(rest.substr(0, colon));
         hasPort = colon != std::string_view::npos;
         portText = hasPort ? rest.substr(colon + 1) : std::string_view{};
+        if (endpoint.host.empty())
+            return Refused(EndpointProblem::NoHost, "names no host");
+        if (!IsName(endpoint.host))
+            return Refused(EndpointProblem::BadHost,
+                           "has a host \"" + endpoint.host + "\" that is not a name or an address", endpoint.host);
     }
-    if (endpoint.host.empty())
-        return Refused(EndpointProblem::NoHost, "names no host");
-    if (endpoint.host.find_first_of("/?#@ ") != std::string::npos)
-        return Refused(EndpointProblem::BadHost,
-                       "has a host \"" + endpoint.host + "\" that is not a name or an address", endpoint.host);
 
     if (!hasPort) {
         if (endpoint.transport == Transport::RtuOverTcp)

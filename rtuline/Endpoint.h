@@ -18,11 +18,13 @@ inline constexpr std::uint16_t ModbusTcpPort = 502;
 
 struct Endpoint {
     Transport transport = Transport::RtuOverTcp;
-    std::string host;  // an IPv6 address without its brackets
+    std::string host;  // a name, an IPv4 address, or an IPv6 address without its brackets
     std::uint16_t port = 0;
 
     // The URL written the one way, so that two spellings of one server share a lock.
     std::string Url() const;
+
+    bool operator==(const Endpoint&) const = default;
 };
 
 // Why a text is no endpoint: a program that speaks another language words it from this and
@@ -33,6 +35,7 @@ enum class EndpointProblem {
     UnknownScheme,    // detail: the scheme
     UnclosedIpv6,
     JunkAfterIpv6,    // detail: what follows the bracket
+    BadIpv6,          // detail: what the brackets hold
     BareIpv6,
     NoHost,
     BadHost,          // detail: the host
@@ -51,7 +54,9 @@ struct ParsedEndpoint {
 bool LooksLikeUrl(std::string_view text);
 
 // "rtuovertcp://HOST:PORT" (the port is required: there is no standard one) or
-// "tcp://HOST[:PORT]" (502 by default); an IPv6 host in brackets, "[::1]:5020".
+// "tcp://HOST[:PORT]" (502 by default). HOST is a name or an IPv4 address (letters, digits,
+// '.', '-', '_'), or an IPv6 address in brackets, "[::1]:5020", with a zone if it needs one,
+// "[fe80::1%eth0]". Whatever is taken, its Url() is taken again as the same endpoint.
 ParsedEndpoint ParseEndpoint(std::string_view text);
 
 }  // namespace RtuLine

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: screenshot.sh [--splash] OUTPUT.png
-# Builds the tool, starts it against the simulated module on a virtual screen and saves
-# what a person would see there: the main window once the splash has gone, or with
+# Builds the tool, starts it against the simulated module on a virtual screen, with the
+# machine's own serial ports masked, and saves what a person would see there: the main window once the splash has gone, or with
 # --splash the splash window while it is up.
 set -euo pipefail
 splash=0
@@ -31,6 +31,8 @@ sleep "$2"
 import -window root "$3"
 kill $tool
 wait $tool 2>/dev/null || true'
-"$root/scripts/with-sim.sh" "$build" xvfb-run -a -s "-screen 0 1280x1024x24" \
+# The tool lists and opens the system's serial ports at its start: it runs where they are masked,
+# with COM1 mapped to the simulator as the tests map theirs.
+"$root/scripts/mask-ports.sh" "$root/scripts/with-sim.sh" "$build" xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash -c "$shoot" "$build/app/vk35tool" "$splash" "${SCREENSHOT_DELAY:-0.5}" "$out"
 echo "saved $out"

@@ -19,7 +19,8 @@ packages=(
 )
 
 # The tests check that numbers typed with a decimal point read the same under a locale
-# whose decimal mark is a comma, and that vk35ctl speaks Chinese under a Chinese one.
+# whose decimal mark is a comma, that vk35ctl speaks Chinese under a Chinese one, and that it
+# writes in a terminal's own character set where that is not UTF-8.
 ensure_test_locale() {
     local sudo="" name
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -27,6 +28,7 @@ ensure_test_locale() {
         locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$" && continue
         $sudo localedef -i "$name" -f UTF-8 "$name.UTF-8"
     done
+    locale -a 2>/dev/null | grep -qi "^zh_CN\.gb18030\$" || $sudo localedef -i zh_CN -f GB18030 zh_CN.GB18030
 }
 
 missing=()

@@ -9,11 +9,32 @@
 #include "ctl/text/Tr.h"
 #include "serial/AppSettings.h"
 
+#include <algorithm>
+
 namespace Vk35Ctl {
+
+namespace {
+
+// --json, and a table printed as CSV (the flag, not a log file named by --csv), are for scripts.
+bool PrintsForScripts(const CommandRow& command, const Invocation& run)
+{
+    return std::any_of(command.options.begin(), command.options.end(), [&run](const OptionSpec& option) {
+        return !option.takesValue && (option.name == Json.name || option.name == Csv.name)
+               && run.values.contains(option.name);
+    });
+}
+
+}  // namespace
 
 int RunCommandLine(const CommandTable& table, const std::vector<std::string_view>& args, std::ostream& out,
                    std::ostream& err)
 {
+    return RunCommandLine(table, args, {out, out, err});
+}
+
+int RunCommandLine(const CommandTable& table, const std::vector<std::string_view>& args, OutputStreams streams)
+{
+    std::ostream& err = streams.err;
     const ParsedCommandLine parsed = ParseCommandLine(table, args);
     if (!parsed.invocation) {
         err << "vk35ctl: " << parsed.error << "\n" << Tr("vk35ctl", "See vk35ctl --help.") << "\n";
@@ -22,9 +43,10 @@ int RunCommandLine(const CommandTable& table, const std::vector<std::string_view
     const Invocation& run = *parsed.invocation;
     const CommandRow* command = FindCommand(table, run.command);
     if (run.help || !command) {
-        out << HelpText(table, run.command);
+        streams.shown << HelpText(table, run.command);
         return ExitCode::Done;
     }
+    std::ostream& out = PrintsForScripts(*command, run) ? streams.machine : streams.shown;
 
     std::vector<int> operandPorts;
     for (const std::string& operand : run.operands)

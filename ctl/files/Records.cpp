@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace Vk35Ctl {
@@ -60,11 +62,24 @@ constexpr auto LockRetry = std::chrono::milliseconds(10);
 // A failed call's sentence, with the path as %1 and the system's words for errno as %2.
 const char* const CannotLock = QT_TRANSLATE_NOOP("files", "cannot lock %1: %2");
 const char* const CannotWriteRecordInto = QT_TRANSLATE_NOOP("files", "cannot write a record into %1: %2");
+const char* const CannotMakeRecordsFolder = QT_TRANSLATE_NOOP("files", "cannot make the records folder %1: %2");
 
 std::string Errno(const char* sentence, const QString& path)
 {
     const int error = errno;
     return Tr("files", sentence).arg(path).arg(ErrnoText(error));
+}
+
+// Makes `dir` and the folders above it that are missing; false with errno set when it cannot,
+// so that the message can say why (a read-only disk, no permission, a file in the way).
+bool MakeFolder(const QString& dir)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(QDir::cleanPath(dir)).toStdString(), error);
+    if (!error)
+        return true;
+    errno = error.value();
+    return false;
 }
 
 // Makes the rename of a file in it last through a power cut.
@@ -208,8 +223,8 @@ std::string RecordsFolderProblem(const QString& dir, int samples)
     struct stat status {};
     if (::stat(QFile::encodeName(dir).constData(), &status) == 0 && !S_ISDIR(status.st_mode))
         return Tr("files", "the records folder %1 is not a folder").arg(dir);
-    if (!QDir().mkpath(dir))
-        return Tr("files", "cannot make the records folder %1").arg(dir);
+    if (!MakeFolder(dir))
+        return Errno(CannotMakeRecordsFolder, dir);
     // A record of this size, written for real, proves the folder writable and not full
     // where permissions say nothing (root, a read-only mount) and free space is shared.
     const QByteArray probe(static_cast<qsizetype>(RecordBytes(samples)), ' ');
@@ -228,8 +243,8 @@ std::string RecordsFolderProblem(const QString& dir, int samples)
 
 WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
 {
-    if (!QDir().mkpath(dir))
-        return {{}, Tr("files", "cannot make the folder %1").arg(dir)};
+    if (!MakeFolder(dir))
+        return {{}, Errno(QT_TRANSLATE_NOOP("files", "cannot make the folder %1: %2"), dir)};
     const QByteArray data = QJsonDocument(RecordToJson(record)).toJson(QJsonDocument::Indented);
     const QString base = QDir(dir).filePath(RecordBaseName(record));
     QByteArray temporary;

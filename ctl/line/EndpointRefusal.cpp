@@ -19,6 +19,8 @@ std::string EndpointRefusal(const RtuLine::ParsedEndpoint& parsed, const std::st
         return Tr("line", "%1 has an IPv6 address without its closing bracket").arg(named);
     case EndpointProblem::JunkAfterIpv6:
         return Tr("line", "%1 has \"%2\" after the IPv6 address where a port belongs").arg(named).arg(parsed.detail);
+    case EndpointProblem::BadIpv6:
+        return Tr("line", "%1 has \"%2\" in brackets, which is not an IPv6 address").arg(named).arg(parsed.detail);
     case EndpointProblem::BareIpv6:
         return Tr("line", "%1 has an IPv6 address that is not in brackets: write it as [ADDRESS]:PORT").arg(named);
     case EndpointProblem::NoHost: return Tr("line", "%1 names no host").arg(named);

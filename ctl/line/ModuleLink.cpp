@@ -1,7 +1,7 @@
 #include "ctl/line/ModuleLink.h"
 
+#include "ctl/text/ExceptionText.h"
 #include "ctl/text/Tr.h"
-#include "protocol/ExceptionReplies.h"
 #include "protocol/RegisterMap.h"
 
 #include <cstdio>
@@ -60,7 +60,7 @@ std::string DescribeFailure(const Outcome& outcome, const ModuleAddress& address
             .arg(code)
             .arg(at)
             .arg(Hex(outcome.exceptionCode, 2))
-            .arg(ExceptionReplies::Meaning(outcome.exceptionCode))
+            .arg(ExceptionText(outcome.exceptionCode))
             .arg(whom);
     case Failure::SecondFrame:
         return Tr("line", "another frame came right after the reply to function %1 at register 0x%2 from %3, so the "

@@ -35,10 +35,56 @@ constexpr int KeepIntervalSeconds = 2;
 constexpr int KeepProbes = 3;
 constexpr unsigned UserTimeoutMs = 10000;
 
+// A Modbus device, a device server and a gateway answer in binary frames, never in a line of
+// text: a web server, a shell or a mail server on the port answers with one. The first bytes
+// the server sends are looked at this far for it.
+constexpr std::size_t OpeningJudged = 128;
+constexpr std::size_t ShortestForeignLine = 4;
+
 std::string BusyText()
 {
     return Tr("line", "the server took the connection and closed it at once: it is busy (many serve one client at a "
                       "time)");
+}
+
+std::string ClosedOnRequestText(const RtuLine::Endpoint& endpoint)
+{
+    if (endpoint.transport == RtuLine::Transport::ModbusTcp)
+        return Tr("line", "the server closed the connection on the request without answering it");
+    RtuLine::Endpoint gateway = endpoint;
+    gateway.transport = RtuLine::Transport::ModbusTcp;
+    return Tr("line", "the server closed the connection on the request without answering it: a Modbus TCP gateway "
+                      "does so with a raw RTU frame; if it is one, name it %1")
+        .arg(gateway.Url());
+}
+
+bool IsText(std::uint8_t byte)
+{
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\t';
+}
+
+enum class Opening { Undecided, Modbus, Foreign };
+
+// Whether what the server sent first is a line of text: no reply of Modbus's is, since its
+// function byte (or an MBAP header's protocol id) is never a printable character.
+Opening JudgeOpening(const Module1::Bytes& opening)
+{
+    for (std::size_t i = 0; i < opening.size(); ++i) {
+        if (opening[i] == '\r' || opening[i] == '\n')
+            return i >= ShortestForeignLine ? Opening::Foreign : Opening::Modbus;
+        if (!IsText(opening[i]))
+            return Opening::Modbus;
+    }
+    return opening.size() >= OpeningJudged ? Opening::Modbus : Opening::Undecided;
+}
+
+std::string ForeignText(const RtuLine::Endpoint& endpoint, const Module1::Bytes& opening)
+{
+    const auto lineEnd = std::find_if(opening.begin(), opening.end(), [](std::uint8_t b) { return !IsText(b); });
+    return Tr("line", "the server at %1 answers in another protocol (\"%2\"): it is no Modbus RTU or Modbus "
+                      "TCP device")
+        .arg(endpoint.Url())
+        .arg(std::string(opening.begin(), lineEnd));
 }
 
 int MillisecondsUntil(Clock::time_point until)
@@ -163,11 +209,17 @@ std::string TcpRawLine::Open(const std::string& device, const Line& line, Access
     pollfd closing{m_fd, POLLIN, 0};
     const int ready = poll(&closing, 1, static_cast<int>(BusyWindow.count()));
     if (ready > 0) {
-        char peeked = 0;
-        const ssize_t got = recv(m_fd, &peeked, 1, MSG_PEEK);
+        // A Modbus server never speaks first; a shell's or a mail server's greeting comes here.
+        Module1::Bytes peeked(OpeningJudged);
+        const ssize_t got = recv(m_fd, peeked.data(), peeked.size(), MSG_PEEK);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
             Close();
             return BusyText();
+        }
+        peeked.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        if (JudgeOpening(peeked) == Opening::Foreign) {
+            Close();
+            return ForeignText(*parsed.endpoint, peeked);
         }
     }
     m_endpoint = parsed.endpoint;
@@ -184,6 +236,9 @@ void TcpRawLine::Close()
     m_endpoint.reset();
     m_trouble.clear();
     m_heardAnything = false;
+    m_sentAnything = false;
+    m_openingIsModbus = false;
+    m_firstBytes.clear();
     m_rtu.clear();
     m_mbap = {};
     m_awaited.reset();
@@ -191,8 +246,25 @@ void TcpRawLine::Close()
 
 void TcpRawLine::Ended(const std::string& why)
 {
-    if (m_trouble.empty())
-        m_trouble = m_heardAnything ? why : BusyText();
+    if (!m_trouble.empty())
+        return;
+    if (m_heardAnything)
+        m_trouble = why;
+    else
+        m_trouble = m_sentAnything ? ClosedOnRequestText(*m_endpoint) : BusyText();
+}
+
+bool TcpRawLine::Foreign(const std::uint8_t* bytes, std::size_t size)
+{
+    if (m_openingIsModbus)
+        return false;
+    m_firstBytes.insert(m_firstBytes.end(), bytes, bytes + std::min(size, OpeningJudged - m_firstBytes.size()));
+    const Opening opening = JudgeOpening(m_firstBytes);
+    m_openingIsModbus = opening == Opening::Modbus;
+    if (opening != Opening::Foreign)
+        return false;
+    m_trouble = ForeignText(*m_endpoint, m_firstBytes);
+    return true;
 }
 
 bool TcpRawLine::Receive()
@@ -216,8 +288,10 @@ bool TcpRawLine::Receive()
             Ended(Tr("line", "the connection broke: %1").arg(ErrnoText(error)));
             return false;
         }
-        m_heardAnything = true;
         const auto size = static_cast<std::size_t>(got);
+        if (Foreign(chunk.data(), size))
+            return false;
+        m_heardAnything = true;
         if (m_endpoint->transport == RtuLine::Transport::RtuOverTcp) {
             m_rtu.insert(m_rtu.end(), chunk.begin(), chunk.begin() + got);
             continue;
@@ -272,6 +346,7 @@ bool TcpRawLine::Send(const Module1::Bytes& bytes)
             return false;
         }
         done += static_cast<std::size_t>(wrote);
+        m_sentAnything = true;
     }
     return true;
 }

@@ -35,7 +35,8 @@ public:
     TcpRawLine& operator=(const TcpRawLine&) = delete;
 
     // `device` is the server's URL. A server that takes the connection and closes it at once
-    // is named as busy: many serve one client at a time.
+    // is named as busy: many serve one client at a time. One that closes it on a request is
+    // named as such, and one that answers in a line of text as speaking another protocol.
     std::string Open(const std::string& device, const Line& line, Access access) override;
     void Close() override;
     const Line& Settings() const override { return m_line; }
@@ -53,6 +54,9 @@ private:
     // Reads what the socket holds without waiting; false when the connection has ended.
     bool Receive();
     void Ended(const std::string& why);
+    // True, with the trouble named, once the server's first bytes prove it speaks another
+    // protocol; the bytes are then no part of any reply.
+    bool Foreign(const std::uint8_t* bytes, std::size_t size);
     Wait Take(Module1::Bytes& into, std::size_t room);
 
     TcpOptions m_options;
@@ -62,6 +66,9 @@ private:
     std::optional<RtuLine::Endpoint> m_endpoint;
     std::string m_trouble;
     bool m_heardAnything = false;
+    bool m_sentAnything = false;
+    bool m_openingIsModbus = false;  // the server's first bytes were judged: no text of another protocol
+    Module1::Bytes m_firstBytes;     // what the server sent first, while it is judged
     Module1::Bytes m_rtu;  // RTU bytes received and not yet read
     Module1::MbapStream m_mbap;
     std::uint16_t m_transaction = 0;

@@ -18,6 +18,11 @@ QTranslator& Chinese()
     return translator;
 }
 
+bool IsCLocale(const QString& name)
+{
+    return name == QLatin1String("C") || name == QLatin1String("POSIX") || name.startsWith(QLatin1String("C."));
+}
+
 }  // namespace
 
 std::optional<Language> LanguageNamed(std::string_view name)
@@ -31,12 +36,24 @@ std::optional<Language> LanguageNamed(std::string_view name)
 
 Language LocaleLanguage()
 {
+    // Any other language, and a name Qt does not know, is passed over for the next one of the
+    // list, as gettext passes it over. Qt reads an unknown name ("xx") as the C locale and lists
+    // "C" after it: that "C" is no choice of the user's.
+    bool passingOverUnknown = false;
     for (const QString& name : QLocale::system().uiLanguages()) {
         const QLocale::Language language = QLocale(name).language();
         if (language == QLocale::Chinese)
             return Language::Chinese;
-        if (language == QLocale::English || language == QLocale::C)
+        if (language == QLocale::English)
             return Language::English;
+        if (language == QLocale::C && !IsCLocale(name)) {
+            passingOverUnknown = true;
+            continue;
+        }
+        if (language == QLocale::C && !passingOverUnknown)
+            return Language::English;
+        if (language != QLocale::C)
+            passingOverUnknown = false;
     }
     return Language::English;
 }

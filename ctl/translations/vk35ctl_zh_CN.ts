@@ -831,14 +831,6 @@
         <translation>记录文件夹 %1 不是文件夹</translation>
     </message>
     <message>
-        <source>cannot make the records folder %1</source>
-        <translation>无法创建记录文件夹 %1</translation>
-    </message>
-    <message>
-        <source>cannot make the folder %1</source>
-        <translation>无法创建文件夹 %1</translation>
-    </message>
-    <message>
         <source>cannot write into %1: %2</source>
         <translation>无法写入 %1: %2</translation>
     </message>
@@ -893,6 +885,14 @@
     <message>
         <source>will not write %1: it is read-only</source>
         <translation>不写入 %1: 它是只读的</translation>
+    </message>
+    <message>
+        <source>cannot make the records folder %1: %2</source>
+        <translation>无法创建记录文件夹 %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1: %2</source>
+        <translation>无法创建文件夹 %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1569,6 +1569,22 @@ on; it ends when the port is lost or after --max-failures failures in a row. Wit
         <source>the adapter handed back %1 of the requests, each taken off before its reply</source>
         <translation>转换器回显了 %1 个请求，每个回显都已在应答之前去掉</translation>
     </message>
+    <message>
+        <source>%1 has &quot;%2&quot; in brackets, which is not an IPv6 address</source>
+        <translation>%1 的方括号中的 &quot;%2&quot; 不是 IPv6 地址</translation>
+    </message>
+    <message>
+        <source>the server closed the connection on the request without answering it</source>
+        <translation>服务器收到请求后未作应答就关闭了连接</translation>
+    </message>
+    <message>
+        <source>the server closed the connection on the request without answering it: a Modbus TCP gateway does so with a raw RTU frame; if it is one, name it %1</source>
+        <translation>服务器收到请求后未作应答就关闭了连接: Modbus TCP 网关收到原始 RTU 帧时会这样做；若它是网关，请写成 %1</translation>
+    </message>
+    <message>
+        <source>the server at %1 answers in another protocol (&quot;%2&quot;): it is no Modbus RTU or Modbus TCP device</source>
+        <translation>%1 处的服务器用另一种协议应答 (&quot;%2&quot;): 它不是 Modbus RTU 或 Modbus TCP 设备</translation>
+    </message>
 </context>
 <context>
     <name>listen</name>
@@ -1579,6 +1595,37 @@ on; it ends when the port is lost or after --max-failures failures in a row. Wit
     <message>
         <source>listen cannot follow a bus through the Modbus TCP gateway %1: a gateway answers its own client and passes on no other master&apos;s traffic. Name a transparent server that copies the bus to every client (rtuovertcp://HOST:PORT)</source>
         <translation>listen 无法经 Modbus TCP 网关 %1 监听总线: 网关只应答自己的客户端，不转发其他主站的通信。请指定一个把总线数据转发给每个客户端的透明传输服务器 (rtuovertcp://主机:端口)</translation>
+    </message>
+</context>
+<context>
+    <name>modbus</name>
+    <message>
+        <source>illegal function</source>
+        <translation>非法功能</translation>
+    </message>
+    <message>
+        <source>illegal data address</source>
+        <translation>非法数据地址</translation>
+    </message>
+    <message>
+        <source>illegal data value</source>
+        <translation>非法数据值</translation>
+    </message>
+    <message>
+        <source>device failure</source>
+        <translation>从站设备故障</translation>
+    </message>
+    <message>
+        <source>gateway path unavailable</source>
+        <translation>网关路径不可用</translation>
+    </message>
+    <message>
+        <source>no answer from the module behind the gateway</source>
+        <translation>网关目标设备无响应</translation>
+    </message>
+    <message>
+        <source>an exception Modbus does not name</source>
+        <translation>未知异常</translation>
     </message>
 </context>
 <context>

@@ -76,6 +76,10 @@ TEST(ExceptionRepliesTest, TheMonitorLineNamesFunctionCodeAndMeaning)
     EXPECT_EQ(MonitorLine({0x06, 0x01}), "异常响应: 功能码 06, 异常码 01 (非法功能)");
     EXPECT_EQ(MonitorLine({0x06, 0x03}), "异常响应: 功能码 06, 异常码 03 (非法数据值)");
     EXPECT_EQ(MonitorLine({0x04, 0x04}), "异常响应: 功能码 04, 异常码 04 (从站设备故障)");
+    // A Modbus TCP gateway answers for the module behind it.
+    EXPECT_EQ(MonitorLine({0x03, 0x0A}), "异常响应: 功能码 03, 异常码 0A (网关路径不可用)");
+    EXPECT_EQ(MonitorLine({0x03, 0x0B}), "异常响应: 功能码 03, 异常码 0B (网关目标设备无响应)");
+    EXPECT_EQ(MonitorLine({0x03, 0x05}), "异常响应: 功能码 03, 异常码 05 (未知异常)");
     EXPECT_EQ(MonitorLine({0x7F, 0x00}), "异常响应: 功能码 7F, 异常码 00 (未知异常)");
     EXPECT_EQ(MonitorLine({0x03, 0xAB}), "异常响应: 功能码 03, 异常码 AB (未知异常)");
 }

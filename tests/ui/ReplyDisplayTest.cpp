@@ -152,7 +152,8 @@ private slots:
         QTest::newRow("refused write") << Kind::Write << "01 86 03" << "异常响应: 功能码 06, 异常码 03 (非法数据值)";
         QTest::newRow("reset too late") << Kind::CommReset << "01 86 04" << "异常响应: 功能码 06, 异常码 04 (从站设备故障)";
         QTest::newRow("AD read") << Kind::AdProtocol2 << "01 84 01" << "异常响应: 功能码 04, 异常码 01 (非法功能)";
-        QTest::newRow("unknown code") << Kind::RandomId << "01 83 0B" << "异常响应: 功能码 03, 异常码 0B (未知异常)";
+        QTest::newRow("gateway's code") << Kind::RandomId << "01 83 0B" << "异常响应: 功能码 03, 异常码 0B (网关目标设备无响应)";
+        QTest::newRow("unknown code") << Kind::RandomId << "01 83 0C" << "异常响应: 功能码 03, 异常码 0C (未知异常)";
     }
 
     void aRefusalShowsNoValueAndIsNamedAfterItsLine()

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <iconv.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -43,6 +45,51 @@ class LanguageTest : public QObject {
     }
 
     QString LogPath(const QString& lang) const { return logs.filePath(lang + QStringLiteral(".csv")); }
+
+    struct RawRun {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    // vk35ctl's bytes as it wrote them, in whatever character set.
+    static RawRun RunRaw(const QStringList& args, const QProcessEnvironment& environment)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VK35CTL_PATH), args);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(GenerousMs))
+            process.kill();
+        process.waitForFinished(GenerousMs);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    // UTF-8 text in GB18030, by the C library's converter; empty when it cannot convert.
+    static QByteArray Gb18030(QByteArray utf8)
+    {
+        const iconv_t convert = ::iconv_open("GB18030", "UTF-8");
+        if (convert == reinterpret_cast<iconv_t>(-1))
+            return {};
+        QByteArray converted(utf8.size() * 2, '\0');
+        char* in = utf8.data();
+        char* out = converted.data();
+        std::size_t inLeft = static_cast<std::size_t>(utf8.size());
+        std::size_t outLeft = static_cast<std::size_t>(converted.size());
+        const bool whole = ::iconv(convert, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+        ::iconv_close(convert);
+        converted.truncate(out - converted.data());
+        return whole ? converted : QByteArray();
+    }
+
+    static bool LocaleMade(const char* name)
+    {
+        const locale_t made = ::newlocale(LC_CTYPE_MASK, name, locale_t{});
+        if (made)
+            ::freelocale(made);
+        return made != locale_t{};
+    }
 
     // The log's bytes but for the time each reading was asked, which no two runs share.
     static QByteArray Untimed(const QString& path)
@@ -214,6 +261,72 @@ private slots:
             for (const int start : starts)
                 QVERIFY2(start == starts.front(), qPrintable(run.out));
         }
+    }
+
+    // Under a locale whose character set is GB18030 a person reads the Chinese run's text in
+    // that set, byte for byte; what a script reads is the UTF-8 run's, unchanged.
+    void writesInTheTerminalsCharacterSet_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("onStandardError");
+        QTest::addColumn<bool>("converted");
+
+        QTest::newRow("a refusal") << QStringList{"read", "COM1", "--stop", "3"} << true << true;
+        QTest::newRow("help") << QStringList{"doctor", "--help"} << false << true;
+        QTest::newRow("a table") << QStringList{"read", "COM1", "config"} << false << true;
+        QTest::newRow("a line's failure") << QStringList{"read", "COM1", "--address", "9"} << true << true;
+        QTest::newRow("read --json") << QStringList{"read", "COM1", "--json"} << false << false;
+        QTest::newRow("read --csv") << QStringList{"read", "COM1", "--csv"} << false << false;
+    }
+
+    void writesInTheTerminalsCharacterSet()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, onStandardError);
+        QFETCH(bool, converted);
+        if (!LocaleMade("zh_CN.GB18030"))
+            QSKIP("the zh_CN.GB18030 locale is not made here (scripts/setup.sh makes it)");
+
+        // Every channel fixed, so that two runs read the same values.
+        SimModule sim({"--input", "CH1=0.5", "--input", "CH2=0.1", "--input", "CH3=open", "--input", "CH4=0.2",
+                       "--input", "CH5=0.3", "--input", "CH6=over", "--input", "CH7=0.4", "--input", "CH8=0.9"});
+        MapPort(1, sim.Device());
+        const RawRun gb18030 = RunRaw(args, Locale(QStringLiteral("zh_CN.GB18030")));
+        const RawRun utf8 = RunRaw(args, Locale(QStringLiteral("zh_CN.UTF-8")));
+        QCOMPARE(gb18030.exitCode, utf8.exitCode);
+        const QByteArray& said = onStandardError ? gb18030.err : gb18030.out;
+        const QByteArray& saidInUtf8 = onStandardError ? utf8.err : utf8.out;
+        // Chinese is there to be converted, or to be left alone.
+        QVERIFY2(QString::fromUtf8(saidInUtf8).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+                 saidInUtf8.constData());
+        if (converted) {
+            QCOMPARE(said, Gb18030(saidInUtf8));
+            QVERIFY(said != saidInUtf8);
+        } else {
+            QCOMPARE(said, saidInUtf8);
+        }
+    }
+
+    // A language the list names that vk35ctl does not speak, known to Qt or not, is passed over.
+    void passesOverALanguageItDoesNotSpeak_data()
+    {
+        QTest::addColumn<QString>("languages");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("fr:zh_CN") << "fr:zh_CN" << "未知命令 frobnicate";
+        QTest::newRow("xx:zh_CN") << "xx:zh_CN" << "未知命令 frobnicate";
+        QTest::newRow("xx:en:zh_CN") << "xx:en:zh_CN" << "unknown command frobnicate";
+    }
+
+    void passesOverALanguageItDoesNotSpeak()
+    {
+        QFETCH(QString, languages);
+        QFETCH(QString, says);
+        // Under C the locale itself names no language: the list alone chooses.
+        QProcessEnvironment environment = Locale(QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("LANGUAGE"), languages);
+        const Finished run = RunCtl({"frobnicate"}, environment);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
     }
 };
 

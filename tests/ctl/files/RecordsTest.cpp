@@ -140,6 +140,13 @@ TEST(RecordsFolder, OnlyAFolderThatCanKeepARecordAndReadItsTableIsTaken)
     } cases[] = {
         {"a folder still to be made", [](const QString&) {}, ""},
         {"a file", [](const QString& records) { FileBytes::Write(records, "x"); }, "is not a folder"},
+        {"a file where a folder above it belongs",
+         [](const QString& records) {
+             const QString bench = QFileInfo(records).path();
+             QDir(bench).removeRecursively();
+             FileBytes::Write(bench, "x");
+         },
+         "cannot make the records folder"},
         {"its table a FIFO",
          [](const QString& records) {
              QDir().mkpath(records);
@@ -201,6 +208,9 @@ TEST(RecordsFolder, AReadOnlyOrFullFileSystemIsRefused)
     filler.close();
 
     EXPECT_NE(RecordsFolderProblem(readOnly.path(), 10).find("Read-only file system"), std::string::npos);
+    EXPECT_EQ(RecordsFolderProblem(readOnly.filePath("bench/records"), 10),
+              "cannot make the records folder " + readOnly.filePath("bench/records").toStdString()
+                  + ": Read-only file system");
     EXPECT_NE(RecordsFolderProblem(full.path(), 10).find("No space left on device"), std::string::npos);
     EXPECT_EQ(QDir(full.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
 }

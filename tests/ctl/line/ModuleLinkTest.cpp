@@ -138,3 +138,34 @@ TEST(ModuleLink, ItsLastErrorSpeaksTheLanguageItIsAskedIn)
         EXPECT_EQ(said.shown, c.shown);
     }
 }
+
+// A gateway's codes are named as the module's own are, in the language the failure is asked in.
+TEST(ModuleLink, AnExceptionIsNamedInBothLanguages)
+{
+    int argc = 1;
+    char name[] = "ctl_line_tests";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    ASSERT_TRUE(Speak(Language::Chinese));
+    struct SpeakEnglishAfter {
+        ~SpeakEnglishAfter() { Speak(Language::English); }
+    } speakEnglishAfter;
+
+    const struct {
+        std::uint8_t code;
+        const char* english;
+        const char* shown;
+    } cases[] = {
+        {0x02, "exception 02 (illegal data address)", "异常码 02 (非法数据地址)"},
+        {0x0A, "exception 0A (gateway path unavailable)", "异常码 0A (网关路径不可用)"},
+        {0x0B, "exception 0B (no answer from the module behind the gateway)", "异常码 0B (网关目标设备无响应)"},
+        {0x0C, "exception 0C (an exception Modbus does not name)", "异常码 0C (未知异常)"},
+    };
+    const ModuleAddress address{0, "tcp://127.0.0.1:502", Line{}, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        const Said said = InBoth([&] { return DescribeFailure({Failure::Exception, c.code}, address, 0x03, Reg); });
+        EXPECT_NE(said.english.find(c.english), std::string::npos) << said.english;
+        EXPECT_NE(said.shown.find(c.shown), std::string::npos) << said.shown;
+    }
+}

@@ -85,6 +85,10 @@ public:
         got.resize(done);
         return got;
     }
+    void SendText(const std::string& text)
+    {
+        ASSERT_EQ(send(m_client, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    }
     void CloseClient()
     {
         if (m_client >= 0)
@@ -190,6 +194,85 @@ TEST(TcpRawLine, FailsOnceTheServerClosesAndSaysWhy)
     EXPECT_EQ(line.ReadSome(got, 64, 1s), RawLine::Wait::Failed);
     EXPECT_EQ(line.Trouble(), "the server closed the connection");
     EXPECT_FALSE(line.Send(Request));
+}
+
+// A gateway that takes only MBAP frames may end the link on a raw RTU one: that is no busy
+// server, and the message says what to try.
+TEST(TcpRawLine, AServerThatClosesOnTheRequestIsNotCalledBusy)
+{
+    LoopbackServer server;
+    TcpRawLine line;
+    ASSERT_EQ(line.Open(server.Url("rtuovertcp"), {}, RawLine::Access::Talk), "");
+    server.Accept();
+    ASSERT_TRUE(line.Send(Request));
+    EXPECT_EQ(server.Receive(Request.size()), Request);
+    server.CloseClient();
+    Module1::Bytes got;
+    EXPECT_EQ(line.ReadSome(got, 64, 1s), RawLine::Wait::Failed);
+    EXPECT_EQ(line.Trouble(), "the server closed the connection on the request without answering it: a Modbus TCP "
+                              "gateway does so with a raw RTU frame; if it is one, name it " + server.Url("tcp"));
+}
+
+// A web server or a shell on the port answers with a line of text, where no Modbus device does.
+TEST(TcpRawLine, APeerThatAnswersInAnotherProtocolIsNamed)
+{
+    const std::string http = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    for (const char* scheme : {"rtuovertcp", "tcp"}) {
+        SCOPED_TRACE(scheme);
+        LoopbackServer server;
+        TcpRawLine line;
+        ASSERT_EQ(line.Open(server.Url(scheme), {}, RawLine::Access::Talk), "");
+        server.Accept();
+        ASSERT_TRUE(line.Send(Request));
+        // All of it: a socket closed with bytes unread resets the link, and the reset may take
+        // the answer with it.
+        server.Receive(std::string(scheme) == "tcp" ? Request.size() + 4 : Request.size());
+        server.SendText(http);
+        server.CloseClient();
+        Module1::Bytes got;
+        EXPECT_EQ(line.ReadSome(got, 64, 1s), RawLine::Wait::Failed);
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(line.Trouble(), "the server at " + server.Url(scheme) +
+                                      " answers in another protocol (\"HTTP/1.1 400 Bad Request\"): it is no Modbus "
+                                      "RTU or Modbus TCP device");
+    }
+
+    // One that speaks first is named before anything is sent to it.
+    LoopbackServer shell;
+    std::thread greeting([&shell] {
+        shell.Accept();
+        shell.SendText("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n");
+    });
+    TcpRawLine line;
+    std::string refused = line.Open(shell.Url("tcp"), {}, RawLine::Access::Talk);
+    greeting.join();
+    // On a loaded machine the greeting may come after the open has stopped waiting: the first
+    // read names it then.
+    if (refused.empty()) {
+        Module1::Bytes got;
+        EXPECT_EQ(line.ReadSome(got, 64, 1s), RawLine::Wait::Failed);
+        refused = line.Trouble();
+    }
+    EXPECT_EQ(refused, "the server at " + shell.Url("tcp") +
+                           " answers in another protocol (\"SSH-2.0-OpenSSH_9.2p1 Debian-2\"): it is no Modbus RTU or "
+                           "Modbus TCP device");
+}
+
+// Binary bytes, however many, are never taken for another protocol's text; nor is a long run
+// of printable ones with no line end.
+TEST(TcpRawLine, FramesAndUnendedTextAreNotTakenForAnotherProtocol)
+{
+    for (const std::string& sent : {std::string(Reply.begin(), Reply.end()), std::string(200, 'U')}) {
+        LoopbackServer server;
+        TcpRawLine line;
+        ASSERT_EQ(line.Open(server.Url("rtuovertcp"), {}, RawLine::Access::Talk), "");
+        server.Accept();
+        server.SendText(sent + "\r\n");
+        Module1::Bytes got;
+        EXPECT_EQ(ReadBytes(line, got, sent.size() + 2), RawLine::Wait::Bytes);
+        EXPECT_EQ(got.size(), sent.size() + 2);
+        EXPECT_EQ(line.Trouble(), "");
+    }
 }
 
 TEST(TcpRawLine, ALineOpenedToListenSendsNothing)
