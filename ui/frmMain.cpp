@@ -2,6 +2,7 @@
 
 #include "codec/AdapterEcho.h"
 
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyDecoders.h"
 #include "serial/AppSettings.h"
@@ -216,9 +217,17 @@ void frmMain::cmdOpenPort_Click()
     if (portText.isEmpty())
         return;
 
-    const int port = ChosenPortNumber();
     const QString rateText = ui->Combt->currentText();
-    const int status = oComm->OpenComm(port, rateText.toInt(), ui->StopBit->currentIndex(), ui->Parity->currentIndex());
+    // Read as the list shows it: a text that is no rate of the list is refused, never read as 0.
+    const std::optional<unsigned> rate = ModuleLine::RateOf(rateText.toStdString());
+    if (!rate) {
+        ShowMessage(AppTitle, QStringLiteral("%1 打开失败: 请从列表中选择波特率").arg(portText), QMessageBox::Information);
+        return;
+    }
+
+    const int port = ChosenPortNumber();
+    const int status = oComm->OpenComm(port, static_cast<int>(*rate), ui->StopBit->currentIndex(),
+                                       ui->Parity->currentIndex());
     SetButtonState();
 
     AppSettings settings;
