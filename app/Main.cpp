@@ -23,12 +23,24 @@ frmSplash* Main(std::function<void()> showMainWindow, std::function<void()> useT
     return splash;
 }
 
+namespace {
+
+// The load's warnings wait until the window is on screen: a box that opened before it would be
+// the program's only window once the splash has closed, and the program would end with it.
+frmMain* LoadAndShow(frmMain* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->Load();
+    window->show();
+    window->ShowLoadWarnings();
+    return window;
+}
+
+}  // namespace
+
 frmMain* ShowMainWindow(PortLibrary& library, frmMain::MessageBoxFn showMessage)
 {
-    auto* window = new frmMain(library, std::move(showMessage));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    return window;
+    return LoadAndShow(frmMain::Unloaded(library, std::move(showMessage)).release());
 }
 
 MainWindowAhead::MainWindowAhead(PortLibrary& library, frmMain::MessageBoxFn showMessage)
@@ -55,11 +67,7 @@ frmMain* MainWindowAhead::Show()
     while (BuildStep()) {
     }
     m_stepsDone = 0;
-    frmMain* window = m_built.release();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->Load();
-    window->show();
-    return window;
+    return LoadAndShow(m_built.release());
 }
 
 }  // namespace Module1

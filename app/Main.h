@@ -19,12 +19,13 @@ extern bool SplashActive;
 // the splash's clock back. The splash is released when it closes.
 frmSplash* Main(std::function<void()> showMainWindow, std::function<void()> useTick = {});
 
-// Shows the tool's working window over `library`; closing it closes the port and releases it.
+// Shows the tool's working window over `library`, then its load's warnings in front of it;
+// closing it closes the port and releases it.
 frmMain* ShowMainWindow(PortLibrary& library, frmMain::MessageBoxFn showMessage = {});
 
 // The working window of a start-up: built ahead, hidden, while the splash shows, with its
-// ports listed; loaded and shown when the splash asks for it, so that its warnings come at
-// their time. A window built and never shown goes with this object.
+// ports listed; loaded and shown when the splash asks for it, its load's warnings in front of
+// it. A window built and never shown goes with this object.
 class MainWindowAhead {
 public:
     explicit MainWindowAhead(PortLibrary& library, frmMain::MessageBoxFn showMessage = {});
@@ -33,7 +34,8 @@ public:
     // The next step of building the window and listing its ports; false when none is left.
     // Each is short: the window made, its style sheet applied, its ports listed.
     bool BuildStep();
-    // Loads and shows the window, built first if it is not yet; closing it releases it.
+    // Loads and shows the window, built first if it is not yet, then shows its load's
+    // warnings; closing it releases it.
     frmMain* Show();
     // The window built and not yet shown, if any.
     frmMain* Built() const { return m_built.get(); }

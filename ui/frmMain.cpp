@@ -2,6 +2,7 @@
 
 #include "codec/AdapterEcho.h"
 
+#include "protocol/ModuleLine.h"
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyDecoders.h"
 #include "serial/AppSettings.h"
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <utility>
 
 const QString frmMain::AppTitle = QStringLiteral("VK35调试软件");
 
@@ -48,6 +51,7 @@ frmMain::frmMain(PortLibrary& library, MessageBoxFn showMessage, TickSource tick
     : frmMain(LoadLater{}, library, std::move(showMessage), std::move(tickCount), parent)
 {
     Load();
+    ShowLoadWarnings();
 }
 
 std::unique_ptr<frmMain> frmMain::Unloaded(PortLibrary& library, MessageBoxFn showMessage)
@@ -136,19 +140,18 @@ void frmMain::Load()
     SetButtonState();
 
     if (const QString problem = AppSettings::Problem(); !problem.isEmpty())
-        ShowMessage(QStringLiteral("警告"),
-                    QStringLiteral("设置文件 %1 无法使用（%2），未读取端口设置。").arg(AppSettings::FilePath(), problem),
-                    QMessageBox::Warning);
+        LoadWarnings.push_back(
+            {QStringLiteral("设置文件 %1 无法使用（%2），未读取端口设置。").arg(AppSettings::FilePath(), problem),
+             QMessageBox::Warning});
     else if (const QStringList refused = PortMap::RefusedPorts().values(); !refused.isEmpty())
-        ShowMessage(QStringLiteral("警告"),
-                    QStringLiteral("设置文件 %1 中以下端口设置无法使用，这些COM号不会打开：\n%2")
-                        .arg(AppSettings::FilePath(), refused.join(QLatin1Char('\n'))),
-                    QMessageBox::Warning);
+        LoadWarnings.push_back({QStringLiteral("设置文件 %1 中以下端口设置无法使用，这些COM号不会打开：\n%2")
+                                    .arg(AppSettings::FilePath(), refused.join(QLatin1Char('\n'))),
+                                QMessageBox::Warning});
     ListPorts();
     AppSettings settings;
     settings.beginGroup(QStringLiteral("Config"));
     if (ListedPorts->empty()) {
-        ShowMessage(QStringLiteral("警告"), QStringLiteral("未发现串口!"), QMessageBox::Information);
+        LoadWarnings.push_back({QStringLiteral("未发现串口!"), QMessageBox::Information});
     } else {
         FillPortList();
         const int stored = StoredPosition(settings, QStringLiteral("ComPort"));
@@ -156,6 +159,14 @@ void frmMain::Load()
     }
     const int rate = StoredPosition(settings, QStringLiteral("Baudrate"));
     ui->Combt->setCurrentIndex(rate >= 0 && rate < ui->Combt->count() ? rate : 0);
+}
+
+void frmMain::ShowLoadWarnings()
+{
+    // Taken first: a box's own event loop must not show them again.
+    const std::vector<Warning> warnings = std::exchange(LoadWarnings, {});
+    for (const Warning& warning : warnings)
+        ShowMessage(QStringLiteral("警告"), warning.text, warning.icon);
 }
 
 void frmMain::ListPorts()
@@ -206,9 +217,17 @@ void frmMain::cmdOpenPort_Click()
     if (portText.isEmpty())
         return;
 
-    const int port = ChosenPortNumber();
     const QString rateText = ui->Combt->currentText();
-    const int status = oComm->OpenComm(port, rateText.toInt(), ui->StopBit->currentIndex(), ui->Parity->currentIndex());
+    // Read as the list shows it: a text that is no rate of the list is refused, never read as 0.
+    const std::optional<unsigned> rate = ModuleLine::RateOf(rateText.toStdString());
+    if (!rate) {
+        ShowMessage(AppTitle, QStringLiteral("%1 打开失败: 请从列表中选择波特率").arg(portText), QMessageBox::Information);
+        return;
+    }
+
+    const int port = ChosenPortNumber();
+    const int status = oComm->OpenComm(port, static_cast<int>(*rate), ui->StopBit->currentIndex(),
+                                       ui->Parity->currentIndex());
     SetButtonState();
 
     AppSettings settings;

@@ -37,14 +37,19 @@ public:
     ~frmMain() override;
 
     // The window with its controls, not yet styled nor loaded: the start-up builds it while
-    // the splash shows and loads it when it is due, so that its warnings come at their time.
+    // the splash shows, and loads and shows it when it is due.
     static std::unique_ptr<frmMain> Unloaded(PortLibrary& library, MessageBoxFn showMessage = {});
     // Opens every COM number to see which open and names the device behind each, once: the
     // load fills the port list from this listing, and makes it unless it was made before.
     void ListPorts();
-    // The window's load, once: the style sheet applied, the settings' warnings, the port
-    // list, the saved port and rate.
+    // The window's load, once: the style sheet applied, the port list, the saved port and
+    // rate. What it finds to warn of (an unusable settings file or "Ports" line, no port at
+    // all) waits for ShowLoadWarnings.
     void Load();
+    // The load's warnings, each in its box and each once. Called with the window on screen, so
+    // that every box stands in front of it: a program whose only window on screen is a box
+    // ends when the splash closes behind that box.
+    void ShowLoadWarnings();
 
     // Sent and received frames are written to the monitor while this is true.
     bool AllowMonitor = false;
@@ -105,6 +110,11 @@ private:
         QString device;
     };
     std::optional<std::vector<ListedPort>> ListedPorts;
+    struct Warning {
+        QString text;
+        QMessageBox::Icon icon;
+    };
+    std::vector<Warning> LoadWarnings;
     bool Loaded = false;
     bool HandlingReply = false;
     bool ReplyWaiting = false;

@@ -64,12 +64,9 @@ void frmMain::oAC_RecvData(const Module1::Bytes& outData, bool& isContinue)
     const int port = ui->ComboPort->findText(QStringLiteral("COM%1").arg(oAC->ComPort()));
     if (port >= 0)
         ui->ComboPort->setCurrentIndex(port);
-    for (int i = 0; i < ui->Combt->count(); ++i) {
-        if (ui->Combt->itemText(i).toInt() == oAC->Baudrate()) {
-            ui->Combt->setCurrentIndex(i);
-            break;
-        }
-    }
+    const int rate = ui->Combt->findText(QString::number(oAC->Baudrate()));
+    if (rate >= 0)
+        ui->Combt->setCurrentIndex(rate);
 }
 
 void frmMain::oAC_AllOK()

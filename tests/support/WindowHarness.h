@@ -6,6 +6,7 @@
 #include "tests/support/Pty.h"
 #include "ui/frmMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,7 +20,8 @@
 // The real window on the real serial layer, with COM numbers mapped to pseudo-terminals
 // through the "Ports" settings group only (the machine's own serial ports stay out of the
 // tests) and every message box recorded instead of shown; a test that needs a box to stay
-// open for a while does that in whileShown.
+// open for a while does that in whileShown. A test of a window that shows its own, real boxes
+// has them answered by AnswerBoxes.
 class WindowHarness {
 public:
     struct Message {
@@ -83,9 +85,37 @@ public:
         Button("cmdOpenPort")->click();
     }
 
+    // Answers every real message box of the program as a user would, with its OK: each is
+    // recorded in messages and handed to whileShown when it first shows, and answered as soon
+    // as answerNow() holds (at the next look, every 10 ms, when it is not given).
+    void AnswerBoxes(std::function<bool()> answerNow = {})
+    {
+        boxWatch = std::make_unique<QTimer>();
+        QObject::connect(boxWatch.get(), &QTimer::timeout, [this, answerNow = std::move(answerNow)] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                if (!box->property(SeenMark).toBool()) {
+                    box->setProperty(SeenMark, true);
+                    messages.push_back({box->windowTitle(), box->text(), box->icon()});
+                    if (whileShown)
+                        whileShown(messages.back());
+                }
+                if (!answerNow || answerNow())
+                    box->done(QMessageBox::Ok);
+            }
+        });
+        boxWatch->start(10);
+    }
+
     QtPortLibrary library;
     std::vector<std::unique_ptr<Pty>> ptys;
     std::unique_ptr<frmMain> window;
     std::vector<Message> messages;
     std::function<void(const Message&)> whileShown;
+
+private:
+    static constexpr const char* SeenMark = "recordedByTheHarness";
+    std::unique_ptr<QTimer> boxWatch;
 };

@@ -187,6 +187,21 @@ private slots:
         QVERIFY(h->Button("cmdClosePort")->isEnabled());
     }
 
+    // The PC side's rate is the list's text as shown; with none shown the open is refused by
+    // name, and nothing is tried or stored.
+    void anOpenWithoutARateIsRefused()
+    {
+        h->MapPort(1);
+        h->Create();
+        h->List("ComboPort")->setCurrentText("COM1");
+        h->List("Combt")->setCurrentIndex(-1);
+        h->Button("cmdOpenPort")->click();
+        QCOMPARE(h->messages.size(), std::size_t{1});
+        QCOMPARE(h->messages[0].text, QString("COM1 打开失败: 请从列表中选择波特率"));
+        QCOMPARE(PanelState(), (QList<bool>{true, true, false, true, true, true, true}));
+        QVERIFY(!AppSettings().contains("Config/Baudrate"));
+    }
+
     void aVanishedDeviceClosesThePanel()
     {
         Pty& line = h->MapPort(1);
