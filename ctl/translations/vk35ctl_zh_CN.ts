@@ -795,12 +795,12 @@
     </message>
     <message>
         <source>one stray frame came while doctor listened, %1, and nothing more in %2 s: no other master</source>
-        <translation>doctor 监听期间来了一个零星的帧，是%1，之后 %2 s 内再无其他: 没有另一主站</translation>
+        <translation>doctor 监听期间来了一个零星的帧，是 %1，之后 %2 s 内再无其他: 没有另一主站</translation>
     </message>
     <message numerus="yes">
         <source>%n stray frame(s) came while doctor listened, the first %1, and then silence: too few for another master</source>
         <translation>
-            <numerusform>doctor 监听期间来了 %n 个零星的帧，第一个是%1，之后总线静默: 不足以说明有另一主站</numerusform>
+            <numerusform>doctor 监听期间来了 %n 个零星的帧，第一个是 %1，之后总线静默: 不足以说明有另一主站</numerusform>
         </translation>
     </message>
     <message>
