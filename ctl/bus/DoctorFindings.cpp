@@ -1,6 +1,8 @@
 #include "ctl/bus/DoctorFindings.h"
 
 #include "ctl/text/Tr.h"
+#include "protocol/ExchangeMeaning.h"
+#include "protocol/ModbusFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,9 @@ constexpr double MarginStep = 10.0;
 // a USB adapter's latency timer alone is 16 ms.
 constexpr double SlowExcessMs = 40.0;
 
+// What a slow computer could have made counts only at this many times a finding's bar.
+constexpr int DoubtfulEvidence = 3;
+
 std::string Fixed(double value, int decimals)
 {
     char text[32];
@@ -37,6 +42,43 @@ std::string Ms(double ms)
     return Tr("doctor", "%1 ms").arg(Fixed(ms, 1));
 }
 
+// Events a finding rests on, and how many of them a slow computer could have made: with those
+// counted, the finding needs three times the evidence.
+struct Evidence {
+    int all = 0;
+    int doubtful = 0;
+    bool Enough(int bar) const { return all - doubtful >= bar || all >= bar * DoubtfulEvidence; }
+};
+
+std::string HostCaveat(const Evidence& evidence, const HealthTally& h)
+{
+    if (evidence.doubtful == 0)
+        return {};
+    return "; "
+           + Tr("doctor", "%n of them this computer could have made: it was busy, bytes came in pieces or its own "
+                          "waits woke up to %1 late; run doctor again with nothing else running to be sure",
+                nullptr, evidence.doubtful)
+                 .arg(Ms(std::max(h.hostLateMs, h.longestPauseMs)))
+                 .str();
+}
+
+// Where the latency timer is and how to set it, for the adapter behind the port where its
+// driver tells, else for any FTDI adapter.
+std::string LatencyHint(const std::optional<AdapterLatency>& latency)
+{
+    const std::string port = latency ? latency->port : "ttyUSBn";
+    const std::string now = latency ? Tr("doctor", "%1's is %2 ms now").arg(port).arg(latency->ms).str()
+                                    : Tr("doctor", "an FTDI one's is 16 ms unless set").str();
+    return Tr("doctor", "a USB adapter's latency timer (%1) or a slow module; set the timer to 1 ms: on Linux "
+                        "echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer (until the adapter is "
+                        "unplugged), for good a udev rule such as ACTION==\"add\", SUBSYSTEM==\"usb-serial\", "
+                        "DRIVERS==\"ftdi_sio\", ATTR{latency_timer}=\"1\" in /etc/udev/rules.d/99-ftdi-latency.rules; "
+                        "on Windows, Device Manager, the port's Properties, Port Settings, Advanced, Latency Timer "
+                        "(msec) = 1")
+        .arg(now)
+        .arg(port);
+}
+
 int SuggestedMargin(double excessMs)
 {
     return static_cast<int>(std::ceil(excessMs * MarginRoom / MarginStep) * MarginStep);
@@ -48,15 +90,29 @@ std::string LineOptions(const Line& line)
     return "--baud " + std::to_string(line.baud) + " --parity " + parity;
 }
 
-std::string Rate(const Traffic& traffic)
+std::string Seconds(double ms)
 {
-    return Tr("doctor", "%1 frames in %2 s (%3 a second)")
-        .arg(traffic.frames)
-        .arg(Fixed(traffic.listenedMs / 1000.0, 1))
-        .arg(Fixed(traffic.FramesPerSecond(), 1));
+    return Fixed(ms / 1000.0, 1);
 }
 
-// Frames doctor did not cause: another master's exchanges, or a line that never falls silent.
+std::string FramesText(int frames)
+{
+    return Tr("doctor", "%n frame(s)", nullptr, frames);
+}
+
+// What a frame doctor did not send was, in the module's terms where it has them.
+std::string KindOf(const HeardFrame& frame)
+{
+    if (!frame.Cut() && ExchangeMeaning::AsRequest(frame.bytes))
+        return Tr("doctor", "a request to station %1").arg(int{frame.bytes[0]});
+    if (!frame.Cut() && ModbusFrames::CrcRight(frame.bytes))
+        return Tr("doctor", "a reply from station %1").arg(int{frame.bytes[0]});
+    const int length = static_cast<int>(frame.length);
+    return Tr("doctor", "%n byte(s) that make no Modbus frame", nullptr, length);
+}
+
+// Frames doctor did not send: another master's exchanges, a line that never falls silent, or
+// a stray frame that leaves the line to doctor.
 void TrafficFindings(const DoctorReport& report, const DoctorPlan& plan, std::vector<Finding>& findings)
 {
     const Traffic& traffic = report.traffic;
@@ -65,18 +121,22 @@ void TrafficFindings(const DoctorReport& report, const DoctorPlan& plan, std::ve
     const std::string force = report.held ? Tr("doctor", "; --force probes anyway").str() : "";
     const std::string others = Tr("doctor", "stop the other master (a PLC, an HMI, another program) while you "
                                             "diagnose, or follow it with vk35ctl listen COMn");
+    const std::string heard = Tr("doctor", "%1 in %2 s (%3 a second)")
+                                  .arg(FramesText(traffic.frames))
+                                  .arg(Seconds(traffic.listenedMs))
+                                  .arg(Fixed(traffic.FramesPerSecond(), 1));
     if (traffic.frames > 0 && !traffic.quiet) {
         const std::string finding =
             traffic.requests > 0
                 ? Tr("doctor", "the line is never quiet: no silence of %1 while doctor listened, %2, %3 of them "
                                "Modbus requests: another master polls without a pause")
                       .arg(Ms(traffic.quietMs))
-                      .arg(Rate(traffic))
+                      .arg(heard)
                       .arg(traffic.requests)
                 : Tr("doctor", "the line is never quiet: no silence of %1 while doctor listened, %2, none of them "
                                "a Modbus request")
                       .arg(Ms(traffic.quietMs))
-                      .arg(Rate(traffic));
+                      .arg(heard);
         findings.push_back({"busy", finding,
                             sent + (traffic.requests > 0 ? others
                                                          : Tr("doctor", "look for a device that talks all the time, "
@@ -84,26 +144,56 @@ void TrafficFindings(const DoctorReport& report, const DoctorPlan& plan, std::ve
                                                                .arg(DescribeLine(plan.line))
                                                                .str())
                                 + force});
-    } else if (traffic.frames > 0) {
+    } else if (traffic.AnotherMaster()) {
         findings.push_back({"master",
-                            traffic.requests > 0
-                                ? Tr("doctor", "another master is polling this line: %1 that doctor did not send, %2 "
-                                               "of them requests")
-                                      .arg(Rate(traffic))
-                                      .arg(traffic.requests)
-                                : Tr("doctor", "another master is polling this line: %1 that doctor did not send")
-                                      .arg(Rate(traffic)),
+                            Tr("doctor", "another master is polling this line: %n request(s) that doctor did not "
+                                         "send in %1 s (%2 a second), %3 in all with their replies",
+                               nullptr, traffic.requests)
+                                .arg(Seconds(traffic.listenedMs))
+                                .arg(Fixed(traffic.RequestsPerSecond(), 1))
+                                .arg(FramesText(traffic.frames)),
                             sent + others + force});
-    } else if (report.health.foreign > 0) {
+    } else if (traffic.Stray()) {
+        findings.push_back({"stray",
+                            traffic.frames == 1
+                                ? Tr("doctor", "one stray frame came while doctor listened, %1, and nothing more in "
+                                               "%2 s: no other master")
+                                      .arg(KindOf(traffic.first))
+                                      .arg(Seconds(traffic.listenedMs))
+                                : Tr("doctor", "%n stray frame(s) came while doctor listened, the first %1, and "
+                                               "then silence: too few for another master",
+                                     nullptr, traffic.frames)
+                                      .arg(KindOf(traffic.first)),
+                            Tr("doctor", "nothing to mend: a reply that the program before doctor stopped waiting "
+                                         "for, most likely; doctor read on"),
+                            true});
+    }
+    const HealthTally& h = report.health;
+    if ((traffic.frames > 0 && !traffic.Stray()) || h.foreign == 0)
+        return;
+    const Traffic among{.frames = h.foreign, .listenedMs = h.seriesMs};
+    const std::string inAll = Tr("doctor", "%1 in %2 s (%3 a second)")
+                                  .arg(FramesText(among.frames))
+                                  .arg(Seconds(among.listenedMs))
+                                  .arg(Fixed(among.FramesPerSecond(), 1));
+    if (traffic.requests + h.foreignRequests >= Traffic::MasterEvidence)
         findings.push_back({"master",
                             Tr("doctor", "another master is polling this line: %1 that doctor did not send came "
-                                         "among its reads")
-                                .arg(Rate(Traffic{.frames = report.health.foreign, .listenedMs = report.health.seriesMs})),
-                            (report.held ? Tr("doctor", "doctor stopped its reads at the first of them, so as not to "
-                                                        "collide; ")
+                                         "among its reads, %n of them requests",
+                               nullptr, h.foreignRequests)
+                                .arg(inAll),
+                            (report.held ? Tr("doctor", "doctor stopped its reads at the second request it did "
+                                                        "not send, so as not to collide; ")
                                          : Tr("doctor", "its requests and doctor's may collide; "))
                                 + others + force});
-    }
+    else
+        findings.push_back({"stray",
+                            h.foreign == 1 ? Tr("doctor", "one stray frame that doctor did not send came among its "
+                                                          "reads, and no other: no other master")
+                                           : Tr("doctor", "%1 that doctor did not send came among its reads, too few "
+                                                          "requests among them for another master")
+                                                 .arg(inAll),
+                            Tr("doctor", "nothing to mend unless it comes again; doctor read on"), true});
 }
 
 // A module that was silent at first and answers now has just been switched on or restarted.
@@ -200,25 +290,29 @@ std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan
                             true});
     // On a line another master uses, a second frame or a garbled one is its traffic, or doctor's
     // reads colliding with it: no evidence of a second module or of noise.
-    const bool shared = report.traffic.frames > 0 || h.foreign > 0;
-    const int secondReplies = shared ? 0 : h.doubles + h.overlaps;
-    const bool clash = secondReplies >= ClashEvidence;
+    const bool shared = (report.traffic.frames > 0 && !report.traffic.Stray()) || h.foreign > 0;
+    const Evidence seconds = shared ? Evidence{} : Evidence{h.doubles + h.overlaps, h.secondsDoubtful};
+    const bool clash = seconds.Enough(ClashEvidence);
     if (clash)
         findings.push_back({"clash",
                             Tr("doctor", "two modules answer station %1: %2 reads had a second reply with a right "
                                          "CRC, or two replies one over the other")
-                                .arg(plan.station)
-                                .arg(Share(secondReplies, h.probes)),
+                                    .arg(plan.station)
+                                    .arg(Share(seconds.all, h.probes))
+                                + HostCaveat(seconds, h),
                             Tr("doctor", "power one of them off, give the other a station of its own (站地址设置, "
                                          "vk35ctl apply), then power both; vk35ctl scan --addresses 1-247 lists the "
                                          "stations")});
     // A lone second reply is no proof of a second module: it counts as a garbled reply.
-    const int garbled = (shared ? 0 : h.garbled) + (clash ? 0 : secondReplies);
-    if (h.wrongCrc + garbled > 0) {
+    Evidence garbled = shared ? Evidence{} : Evidence{h.garbled, h.garbledDoubtful};
+    if (!clash)
+        garbled = {garbled.all + seconds.all, garbled.doubtful + seconds.doubtful};
+    const Evidence noise{h.wrongCrc + garbled.all, garbled.doubtful};
+    if (noise.Enough(1)) {
         const std::string wrongCrc = Share(h.wrongCrc, h.probes);
-        const std::string cut = Share(garbled, h.probes);
+        const std::string cut = Share(garbled.all, h.probes);
         const std::string what =
-            h.wrongCrc > 0 && garbled > 0
+            h.wrongCrc > 0 && garbled.all > 0
                 ? Tr("doctor", "line noise: %1 replies had the right length and a wrong CRC, %2 came garbled (cut "
                                "short, too long or with bytes behind them)")
                       .arg(wrongCrc)
@@ -226,7 +320,7 @@ std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan
             : h.wrongCrc > 0
                 ? Tr("doctor", "line noise: %1 replies had the right length and a wrong CRC").arg(wrongCrc)
                 : Tr("doctor", "line noise: %1 came garbled (cut short, too long or with bytes behind them)").arg(cut);
-        findings.push_back({"noise", what,
+        findings.push_back({"noise", what + HostCaveat(noise, h),
                             Tr("doctor", "fit a 120 Ω terminator at both ends of the bus, use shielded twisted pair "
                                          "with the shield grounded at one end, keep it away from power cables, or "
                                          "lower the rate")});
@@ -238,16 +332,19 @@ std::vector<Finding> Findings(const DoctorReport& report, const DoctorPlan& plan
                                          "report these as failures")});
     // The fastest reply, not the median: a busy computer delays some replies, a slow adapter
     // or module delays every one.
-    if (const auto times = Summarize(h.responseMs); times && times->min - h.wireMs > SlowExcessMs)
+    // A computer that woke late for every read delays every reply by as much.
+    if (const auto times = Summarize(h.responseMs);
+        times && times->min - h.wireMs - h.hostLeastLateMs > SlowExcessMs)
         findings.push_back({"slow",
                             Tr("doctor", "slow replies: even the fastest reply took %1 against %2 on the wire")
                                 .arg(Ms(times->min))
                                 .arg(Ms(h.wireMs)),
-                            Tr("doctor", "a USB adapter's latency timer (set it to 1 ms) or a slow module; vk35ctl "
-                                         "waits --timeout-margin beyond a reply's own time on the line: give it "
-                                         "--timeout-margin %1, and another master a time-out of at least %2")
-                                .arg(SuggestedMargin(times->max - h.wireMs))
-                                .arg(Ms(times->max * 2))});
+                            LatencyHint(report.latency) + "; "
+                                + Tr("doctor", "vk35ctl waits --timeout-margin beyond a reply's own time on the line: "
+                                               "give it --timeout-margin %1, and another master a time-out of at "
+                                               "least %2")
+                                      .arg(SuggestedMargin(times->max - h.wireMs))
+                                      .arg(Ms(times->max * 2))});
     for (const ChannelFault& fault : report.channelFaults) {
         const std::string channel = "CH" + std::to_string(fault.channel + 1);
         findings.push_back({"channel",

@@ -3,6 +3,7 @@
 #include "ctl/bus/FrameCutter.h"
 #include "ctl/text/Tr.h"
 #include "protocol/ExchangeMeaning.h"
+#include "protocol/ModbusFrames.h"
 #include "rtuline/LineTiming.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
     const auto gap = std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(FramingOf(port.Settings())));
     const Clock::duration quietNeeded = std::max(QuietLeast, gap * QuietGaps);
     Traffic traffic;
+    // What waited before doctor came is no traffic of the line's now: a reply that the program
+    // before it stopped waiting for, most often.
+    traffic.leftInPort = port.DroppedOnOpen() + port.Discard();
     traffic.quietMs = Milliseconds(quietNeeded);
     traffic.quiet = false;
     FrameCutter cutter(gap);
@@ -72,8 +76,11 @@ Traffic ListenFirst(RawLine& port, std::string& failure)
     traffic.listenedMs = Milliseconds(port.Now() - start);
     cutter.Finish();
     for (const HeardFrame& frame : cutter.Take()) {
-        ++traffic.frames;
-        traffic.requests += !frame.Cut() && ExchangeMeaning::AsRequest(frame.bytes) ? 1 : 0;
+        if (traffic.frames++ == 0)
+            traffic.first = frame;
+        const bool request = !frame.Cut() && ExchangeMeaning::AsRequest(frame.bytes);
+        traffic.requests += request ? 1 : 0;
+        traffic.answers += !request && !frame.Cut() && ModbusFrames::CrcRight(frame.bytes) ? 1 : 0;
     }
     return traffic;
 }

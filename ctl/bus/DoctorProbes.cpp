@@ -51,7 +51,47 @@ struct Asked {
     Clock::duration lastByteAfter{};
     bool heardAnything = false;
     bool failed = false;
+    Clock::duration longestPause{};  // inside the reply, beyond the time its bytes took on the wire
+    Clock::duration late{};          // the most its waits woke after their time
 };
+
+bool EchoedBy(const Module1::Bytes& request, const Module1::Bytes& heard)
+{
+    return heard.size() >= request.size() && std::equal(request.begin(), request.end(), heard.begin());
+}
+
+// Bytes that began a reply and have not ended it: part of an echo, or fewer bytes than the
+// reply with no whole frame among them (a refusal is whole and shorter).
+bool Unfinished(const Module1::Bytes& request, const Module1::Bytes& heard)
+{
+    if (heard.size() < request.size() && std::equal(heard.begin(), heard.end(), request.begin()))
+        return true;
+    const std::size_t from = EchoedBy(request, heard) ? request.size() : 0;
+    const Module1::Bytes reply(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end());
+    return !reply.empty() && reply.size() < ModbusFrames::ReplyLength(request) && !ModbusFrames::CrcRight(reply);
+}
+
+using Arrivals = std::vector<std::pair<std::size_t, Clock::time_point>>;
+
+// The longest pause among the pieces of a reply (after any echo, within the reply's own
+// length): from one piece to the next, less the time the next one's bytes took on the wire.
+Clock::duration LongestPause(const RtuLine::Framing& framing, const Module1::Bytes& request,
+                             const Module1::Bytes& heard, const Arrivals& arrivals)
+{
+    const std::size_t replyFrom = EchoedBy(request, heard) ? request.size() : 0;
+    const std::size_t replyEnd = replyFrom + ModbusFrames::ReplyLength(request);
+    Clock::duration longest{};
+    for (std::size_t i = 1; i < arrivals.size(); ++i) {
+        const std::size_t from = arrivals[i].first;
+        if (from <= replyFrom || from >= replyEnd)
+            continue;
+        const std::size_t to = i + 1 < arrivals.size() ? arrivals[i + 1].first : heard.size();
+        const auto onWire = std::chrono::duration_cast<Clock::duration>(
+            RtuLine::WireTime(framing, static_cast<double>(to - from)));
+        longest = std::max(longest, arrivals[i].second - arrivals[i - 1].second - onWire);
+    }
+    return longest;
+}
 
 // Sends requests on one line and hears everything that comes back, for as long as a second
 // answer could still be heard after the last byte: the module's turnaround (the least
@@ -77,7 +117,7 @@ public:
             framing, static_cast<double>(request.size() + ModbusFrames::ReplyLength(request)));
         Module1::Bytes heard;
         // When each piece came: the bytes heard before it, and when.
-        std::vector<std::pair<std::size_t, Clock::time_point>> arrivals;
+        Arrivals arrivals;
         m_port.Discard();
         const auto sending = m_port.Now();
         if (!m_port.Send(request)) {
@@ -96,7 +136,8 @@ public:
                                             [&](const auto& arrival) { return arrival.first <= replyAt; });
             return std::max(piece->second - requestEnd - gap - character, Clock::duration::zero());
         };
-        auto deadline = sent + wire + replyWait;
+        const auto firstBy = sent + wire + replyWait;
+        auto deadline = firstBy;
         while (heard.size() < MostHeard) {
             const auto now = m_port.Now();
             if (now >= deadline)
@@ -107,15 +148,24 @@ public:
                 asked.failed = true;
                 return asked;
             }
+            if (wait == RawLine::Wait::Silence)
+                asked.late = std::max(asked.late, m_port.Now() - deadline);
             if (wait == RawLine::Wait::Bytes) {
                 const auto at = m_port.Now();
                 asked.lastByteAfter = at - sent;
                 arrivals.emplace_back(before, at);
                 deadline = at + (m_turnaround ? *m_turnaround + gap + character : gap + m_replyMargin + gap);
+                // A busy computer, or an adapter, may hold back the rest of a reply as long as
+                // the whole of it; after an echo alone the reply is still to come.
+                if (heard == request)
+                    deadline = std::max(deadline, firstBy);
+                else if (Unfinished(request, heard))
+                    deadline = std::max(deadline, at + replyWait);
             }
         }
         asked.heardAnything = !heard.empty();
         asked.probe = ClassifyProbe(request, heard);
+        asked.longestPause = LongestPause(framing, request, heard, arrivals);
         if (asked.probe.shape == ProbeShape::Reply && asked.probe.foreignFrames == 0) {
             const auto measured = turnaroundOf(asked.probe.echoed ? request.size() : 0);
             m_turnaround = std::min(m_turnaround.value_or(measured), measured);
@@ -129,12 +179,32 @@ private:
     std::optional<Clock::duration> m_turnaround;
 };
 
-void Tally(HealthTally& health, const Asked& asked)
+// A reply that came whole, or the module's refusal.
+bool Answered(ProbeShape shape)
+{
+    return shape == ProbeShape::Reply || shape == ProbeShape::Exception || shape == ProbeShape::Double
+           || shape == ProbeShape::Overlap;
+}
+
+// `afterNoAnswer`: the read before this one had no whole answer, so a second reply here may be
+// the late answer to it.
+void Tally(HealthTally& health, const Asked& asked, Clock::duration gap, bool afterNoAnswer)
 {
     const ProbeReply& probe = asked.probe;
+    const double lateMs = Milliseconds(asked.late);
+    health.hostLeastLateMs = health.probes == 0 ? lateMs : std::min(health.hostLeastLateMs, lateMs);
+    health.hostLateMs = std::max(health.hostLateMs, lateMs);
+    const bool inPieces = asked.longestPause > gap;
+    if (inPieces) {
+        ++health.inPieces;
+        health.longestPauseMs = std::max(health.longestPauseMs, Milliseconds(asked.longestPause));
+    }
+    // Bytes held back, or doctor itself woken late: the computer could have cut or joined them.
+    const bool hostCould = inPieces || asked.late > gap;
     ++health.probes;
     health.echoes += probe.echoed ? 1 : 0;
     health.foreign += probe.foreignFrames;
+    health.foreignRequests += probe.foreignRequests;
     switch (probe.shape) {
     case ProbeShape::Silence:
     case ProbeShape::EchoOnly:
@@ -148,9 +218,15 @@ void Tally(HealthTally& health, const Asked& asked)
         break;
     case ProbeShape::Exception: ++health.exceptions; break;
     case ProbeShape::WrongCrc: ++health.wrongCrc; break;
-    case ProbeShape::Double: ++health.doubles; break;
-    case ProbeShape::Overlap: ++health.overlaps; break;
-    case ProbeShape::Garbled: ++health.garbled; break;
+    case ProbeShape::Double:
+    case ProbeShape::Overlap:
+        ++(probe.shape == ProbeShape::Double ? health.doubles : health.overlaps);
+        health.secondsDoubtful += hostCould || afterNoAnswer ? 1 : 0;
+        break;
+    case ProbeShape::Garbled:
+        ++health.garbled;
+        health.garbledDoubtful += hostCould ? 1 : 0;
+        break;
     }
 }
 
@@ -158,10 +234,12 @@ void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
 {
     const Module1::Bytes request = ReadRequest(plan.station, Reg::StationAddress, 1);
     HealthTally& health = report.health;
+    const RtuLine::Framing framing = FramingOf(plan.line);
     const auto exchangeChars = static_cast<double>(request.size() + ModbusFrames::ReplyLength(request));
-    health.wireMs = Milliseconds(RtuLine::WireTime(FramingOf(plan.line), exchangeChars)
-                                 + RtuLine::FrameGap(FramingOf(plan.line)));
+    health.wireMs = Milliseconds(RtuLine::WireTime(framing, exchangeChars) + RtuLine::FrameGap(framing));
+    const auto gap = std::chrono::duration_cast<Clock::duration>(RtuLine::FrameGap(framing));
     const auto start = prober.Now();
+    bool answered = true;
     for (int i = 0; i < plan.reads; ++i) {
         const Asked asked = prober.Ask(request, HealthReplyWait);
         if (asked.failed) {
@@ -169,10 +247,12 @@ void RunHealth(Prober& prober, const DoctorPlan& plan, DoctorReport& report)
             return;
         }
         report.heardAnything = report.heardAnything || asked.heardAnything;
-        Tally(health, asked);
+        Tally(health, asked, gap, !answered);
+        answered = Answered(asked.probe.shape);
         health.seriesMs = Milliseconds(prober.Now() - start);
         // Another master came while doctor read: its next request could collide with doctor's.
-        if (asked.probe.foreignFrames > 0 && !plan.force) {
+        // A stray frame makes no master.
+        if (report.traffic.requests + health.foreignRequests >= Traffic::MasterEvidence && !plan.force) {
             report.held = true;
             return;
         }
@@ -263,7 +343,8 @@ DoctorReport Examine(RawLine& port, const DoctorPlan& plan)
     report.traffic = ListenFirst(port, report.portError);
     if (!report.portError.empty())
         return report;
-    if (report.traffic.frames > 0 && !plan.force) {
+    const bool othersTalk = report.traffic.frames > 0 && !report.traffic.Stray();
+    if (othersTalk && !plan.force) {
         report.held = true;
         return report;
     }
@@ -272,7 +353,7 @@ DoctorReport Examine(RawLine& port, const DoctorPlan& plan)
     if (!report.portError.empty() || report.held)
         return report;
     // Requests at other rates and parities would be noise on a line another master uses.
-    const bool shared = report.traffic.frames > 0 || report.health.foreign > 0;
+    const bool shared = othersTalk || report.health.foreign > 0;
     if (report.health.replies > 0)
         ReadChannels(prober, plan, report);
     else if (!shared)

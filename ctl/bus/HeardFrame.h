@@ -14,7 +14,7 @@ struct HeardFrame {
 
     Module1::Bytes bytes;                         // at most Capacity of them
     std::size_t length = 0;                       // all the bytes heard, kept or not
-    std::chrono::system_clock::time_point start;  // when its first byte came
+    std::chrono::system_clock::time_point start{};  // when its first byte came
     bool Cut() const { return length > bytes.size(); }
 };
 

@@ -71,16 +71,22 @@ ProbeReply ClassifyProbe(const Module1::Bytes& request, const Module1::Bytes& he
     if (frames.size() == 1) {
         probe.shape = OneFrame(request, probe.reply);
         probe.foreignFrames = probe.shape == ProbeShape::Foreign ? 1 : 0;
+        probe.foreignRequests = probe.foreignFrames > 0 && ExchangeMeaning::AsRequest(probe.reply) ? 1 : 0;
         if (probe.shape == ProbeShape::Garbled || probe.shape == ProbeShape::Overlap)
             if (const int requests = EmbeddedRequests(probe.reply); requests > 0) {
                 probe.shape = ProbeShape::Foreign;
                 probe.foreignFrames = requests;
+                probe.foreignRequests = requests;
             }
         return probe;
     }
     const auto ours = std::count_if(frames.begin(), frames.end(),
                                     [&](const Module1::Bytes& frame) { return AnswersRequest(request, frame); });
     probe.foreignFrames = static_cast<int>(frames.size()) - static_cast<int>(ours);
+    probe.foreignRequests = static_cast<int>(
+        std::count_if(frames.begin(), frames.end(), [&](const Module1::Bytes& frame) {
+            return !AnswersRequest(request, frame) && ExchangeMeaning::AsRequest(frame).has_value();
+        }));
     if (ours > 1) {
         probe.shape = ProbeShape::Double;
     } else if (ours == 1) {

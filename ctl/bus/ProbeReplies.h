@@ -25,6 +25,7 @@ struct ProbeReply {
     bool echoed = false;     // the request came back first; it is not part of the reply
     Module1::Bytes reply;    // the bytes after any echo
     int foreignFrames = 0;   // frames with right CRCs beside it that answer something else
+    int foreignRequests = 0; // of them, requests: another master's
 };
 
 ProbeReply ClassifyProbe(const Module1::Bytes& request, const Module1::Bytes& heard);

@@ -1,5 +1,6 @@
 #include "ctl/commands/Commands.h"
 
+#include "ctl/bus/AdapterLatency.h"
 #include "ctl/bus/DoctorFindings.h"
 #include "ctl/bus/DoctorProbes.h"
 #include "ctl/cli/ExitCodes.h"
@@ -34,12 +35,19 @@ void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                .arg(DescribeLine(plan.line))
                .arg(int{plan.station})
         << "\n";
+    if (report.latency)
+        out << Tr("doctor", "USB adapter %1: latency timer %2 ms").arg(report.latency->port).arg(report.latency->ms)
+            << "\n";
+    if (const int left = static_cast<int>(t.leftInPort); left > 0)
+        out << Tr("doctor", "Before listening: dropped %n byte(s) that waited in the port from before", nullptr, left)
+            << "\n";
     if (t.frames == 0)
         out << Tr("doctor", "Before the reads: quiet for %1 ms").arg(Fixed(t.quietMs)) << "\n";
     else
-        out << (t.quiet ? Tr("doctor", "Before the reads: %1 frames in %2 s (%3 a second), with a silence of %4 ms")
-                        : Tr("doctor", "Before the reads: %1 frames in %2 s (%3 a second), never a silence of %4 ms"))
-                   .arg(t.frames)
+        out << (t.quiet ? Tr("doctor", "Before the reads: %n frame(s) in %1 s (%2 a second), with a silence of %3 ms",
+                             nullptr, t.frames)
+                        : Tr("doctor", "Before the reads: %n frame(s) in %1 s (%2 a second), never a silence of %3 ms",
+                             nullptr, t.frames))
                    .arg(Fixed(t.listenedMs / 1000))
                    .arg(Fixed(t.FramesPerSecond()))
                    .arg(Fixed(t.quietMs))
@@ -49,8 +57,8 @@ void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorRepo
     } else {
         if (report.held)
             out << Tr("doctor", "Reads of 站地址设置 stopped: another master came (--force reads on)") << "\n";
-        out << Tr("doctor", "Reads of 站地址设置: %1 sent, %2 replies, %3 without reply, %4 wrong CRC, %5 exceptions, "
-                            "%6 garbled, %7 echoed")
+        out << Tr("doctor", "Reads of 站地址设置: sent %1, replies %2, without reply %3, wrong CRC %4, exceptions %5, "
+                            "garbled %6, echoed %7")
                    .arg(h.probes)
                    .arg(h.replies)
                    .arg(h.silences)
@@ -68,6 +76,12 @@ void PrintText(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                    .arg(Fixed(times->max))
                    .arg(Fixed(h.wireMs))
                    .arg(Fixed(times->median / h.wireMs))
+            << "\n";
+    if (h.inPieces > 0)
+        out << Tr("doctor", "%n reply(-ies) came in pieces, the longest pause %1 ms: held back by this computer or the "
+                            "adapter, not by the line",
+                  nullptr, h.inPieces)
+                   .arg(Fixed(h.longestPauseMs))
             << "\n";
     if (findings.empty()) {
         out << Tr("doctor", "No findings: the line is healthy.") << "\n";
@@ -92,10 +106,19 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                        {"second_replies", h.doubles + h.overlaps},
                        {"foreign_frames", h.foreign},
                        {"echoed", h.echoes},
-                       {"wire_ms", h.wireMs}};
-    const QJsonObject traffic{{"frames", t.frames},     {"requests", t.requests},
-                              {"listened_ms", t.listenedMs}, {"frames_per_s", t.FramesPerSecond()},
-                              {"quiet_ms", t.quietMs},  {"quiet", t.quiet}};
+                       {"wire_ms", h.wireMs},
+                       {"in_pieces", h.inPieces},
+                       {"longest_pause_ms", h.longestPauseMs},
+                       {"host_late_ms", h.hostLateMs},
+                       {"doubtful", h.garbledDoubtful + h.secondsDoubtful}};
+    const QJsonObject traffic{{"left_in_port_bytes", static_cast<qint64>(t.leftInPort)},
+                              {"frames", t.frames},
+                              {"requests", t.requests},
+                              {"replies", t.answers},
+                              {"listened_ms", t.listenedMs},
+                              {"frames_per_s", t.FramesPerSecond()},
+                              {"quiet_ms", t.quietMs},
+                              {"quiet", t.quiet}};
     if (const auto times = Summarize(h.responseMs))
         health["reply_ms"] = QJsonObject{
             {"min", times->min}, {"median", times->median}, {"p99", times->p99}, {"max", times->max}};
@@ -105,14 +128,16 @@ void PrintJson(const DoctorPlan& plan, const std::string& port, const DoctorRepo
                                 {"finding", Text(finding.finding)},
                                 {"hint", Text(finding.hint)},
                                 {"information", finding.information}});
-    const QJsonObject json{{"port", Text(port)},
-                           {"device", Text(plan.device)},
-                           {"line", Text(DescribeLine(plan.line))},
-                           {"station", plan.station},
-                           {"before_reads", traffic},
-                           {"held_back", report.held},
-                           {"health", health},
-                           {"findings", list}};
+    QJsonObject json{{"port", Text(port)},
+                     {"device", Text(plan.device)},
+                     {"line", Text(DescribeLine(plan.line))},
+                     {"station", plan.station},
+                     {"before_reads", traffic},
+                     {"held_back", report.held},
+                     {"health", health},
+                     {"findings", list}};
+    if (report.latency)
+        json["latency_timer_ms"] = report.latency->ms;
     out << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
 }
 
@@ -134,7 +159,8 @@ int RunDoctor(const Invocation& run, Context& context)
     std::optional<EnglishTexts> english;
     if (run.Has(Json))
         english.emplace();
-    const DoctorReport report = Examine(*port->line, plan);
+    DoctorReport report = Examine(*port->line, plan);
+    report.latency = LatencyTimerOf(plan.device, SysfsRoot());
     const std::vector<Finding> findings = Findings(report, plan);
     if (run.Has(Json))
         PrintJson(plan, run.operands[0], report, findings, context.out);

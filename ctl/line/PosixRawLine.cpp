@@ -67,7 +67,7 @@ std::string PosixRawLine::Open(const std::string& device, const Line& line, Acce
         return Tr("line", "the port cannot be held for this program alone: %1").arg(why);
     }
     m_line = line;
-    Discard();
+    m_droppedOnOpen = Discard();
     return {};
 }
 
@@ -80,12 +80,17 @@ void PosixRawLine::Close()
     m_fd = -1;
 }
 
-void PosixRawLine::Discard()
+std::size_t PosixRawLine::Discard()
 {
-    tcflush(m_fd, TCIFLUSH);
+    // Read first, so that what is dropped can be told; the flush then takes what the driver
+    // still holds back.
+    std::size_t dropped = 0;
     std::uint8_t chunk[256];
-    while (read(m_fd, chunk, sizeof chunk) > 0) {
-    }
+    ssize_t got = 0;
+    while ((got = read(m_fd, chunk, sizeof chunk)) > 0)
+        dropped += static_cast<std::size_t>(got);
+    tcflush(m_fd, TCIFLUSH);
+    return dropped;
 }
 
 bool PosixRawLine::Send(const Module1::Bytes& bytes)

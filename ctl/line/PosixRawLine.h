@@ -16,7 +16,8 @@ public:
     void Close() override;
     const Line& Settings() const override { return m_line; }
 
-    void Discard() override;
+    std::size_t Discard() override;
+    std::size_t DroppedOnOpen() const override { return m_droppedOnOpen; }
     bool Send(const Module1::Bytes& bytes) override;
     Wait ReadSome(Module1::Bytes& into, std::size_t room, Clock::duration timeout) override;
 
@@ -25,6 +26,7 @@ public:
 private:
     int m_fd = -1;
     Line m_line;
+    std::size_t m_droppedOnOpen = 0;
 };
 
 }  // namespace Vk35Ctl

@@ -27,7 +27,11 @@ public:
     virtual const Line& Settings() const = 0;
 
     // Drops what has arrived and not been read: stale bytes are no part of the next reply.
-    virtual void Discard() = 0;
+    // Returns how many bytes it read away; what the system drops unread is not counted.
+    virtual std::size_t Discard() = 0;
+    // What waited in the port when it was last opened, dropped then: a reply that a program
+    // before this one stopped waiting for, as a rule.
+    virtual std::size_t DroppedOnOpen() const = 0;
     // Returns once the bytes are on the line, or have failed to get there.
     virtual bool Send(const Module1::Bytes& bytes) = 0;
     // Appends what arrives within `timeout`, at most `room` bytes.

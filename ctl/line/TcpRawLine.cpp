@@ -308,11 +308,13 @@ bool TcpRawLine::Receive()
     return true;
 }
 
-void TcpRawLine::Discard()
+std::size_t TcpRawLine::Discard()
 {
     if (m_fd >= 0)
         Receive();
+    const std::size_t dropped = m_rtu.size();
     m_rtu.clear();
+    return dropped;
 }
 
 bool TcpRawLine::Send(const Module1::Bytes& bytes)

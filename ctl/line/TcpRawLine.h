@@ -41,7 +41,9 @@ public:
     void Close() override;
     const Line& Settings() const override { return m_line; }
 
-    void Discard() override;
+    std::size_t Discard() override;
+    // A new connection holds nothing from before it.
+    std::size_t DroppedOnOpen() const override { return 0; }
     bool Send(const Module1::Bytes& bytes) override;
     Wait ReadSome(Module1::Bytes& into, std::size_t room, Clock::duration timeout) override;
 

@@ -54,6 +54,76 @@
             <numerusform>The server ended the link after %n reads.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n of them this computer could have made: it was busy, bytes came in pieces or its own waits woke up to %1 late; run doctor again with nothing else running to be sure</source>
+        <translation>
+            <numerusform>%n of them this computer could have made: it was busy, bytes came in pieces or its own waits woke up to %1 late; run doctor again with nothing else running to be sure</numerusform>
+            <numerusform>%n of them this computer could have made: it was busy, bytes came in pieces or its own waits woke up to %1 late; run doctor again with nothing else running to be sure</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n frame(s)</source>
+        <translation>
+            <numerusform>%n frame</numerusform>
+            <numerusform>%n frames</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>another master is polling this line: %n request(s) that doctor did not send in %1 s (%2 a second), %3 in all with their replies</source>
+        <translation>
+            <numerusform>another master is polling this line: %n request that doctor did not send in %1 s (%2 a second), %3 in all with its reply</numerusform>
+            <numerusform>another master is polling this line: %n requests that doctor did not send in %1 s (%2 a second), %3 in all with their replies</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n stray frame(s) came while doctor listened, the first %1, and then silence: too few for another master</source>
+        <translation>
+            <numerusform>%n stray frame came while doctor listened, the first %1, and then silence: too few for another master</numerusform>
+            <numerusform>%n stray frames came while doctor listened, the first %1, and then silence: too few for another master</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>another master is polling this line: %1 that doctor did not send came among its reads, %n of them requests</source>
+        <translation>
+            <numerusform>another master is polling this line: %1 that doctor did not send came among its reads, %n of them a request</numerusform>
+            <numerusform>another master is polling this line: %1 that doctor did not send came among its reads, %n of them requests</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Before the reads: %n frame(s) in %1 s (%2 a second), with a silence of %3 ms</source>
+        <translation>
+            <numerusform>Before the reads: %n frame in %1 s (%2 a second), with a silence of %3 ms</numerusform>
+            <numerusform>Before the reads: %n frames in %1 s (%2 a second), with a silence of %3 ms</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Before the reads: %n frame(s) in %1 s (%2 a second), never a silence of %3 ms</source>
+        <translation>
+            <numerusform>Before the reads: %n frame in %1 s (%2 a second), never a silence of %3 ms</numerusform>
+            <numerusform>Before the reads: %n frames in %1 s (%2 a second), never a silence of %3 ms</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n reply(-ies) came in pieces, the longest pause %1 ms: held back by this computer or the adapter, not by the line</source>
+        <translation>
+            <numerusform>%n reply came in pieces, the longest pause %1 ms: held back by this computer or the adapter, not by the line</numerusform>
+            <numerusform>%n replies came in pieces, the longest pause %1 ms: held back by this computer or the adapter, not by the line</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) that make no Modbus frame</source>
+        <translation>
+            <numerusform>%n byte that makes no Modbus frame</numerusform>
+            <numerusform>%n bytes that make no Modbus frame</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Before listening: dropped %n byte(s) that waited in the port from before</source>
+        <translation>
+            <numerusform>Before listening: dropped %n byte that waited in the port from before</numerusform>
+            <numerusform>Before listening: dropped %n bytes that waited in the port from before</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>report</name>

@@ -490,10 +490,6 @@
         <translation>%1 ms</translation>
     </message>
     <message>
-        <source>%1 frames in %2 s (%3 a second)</source>
-        <translation>%2 s 内 %1 帧 (每秒 %3 帧)</translation>
-    </message>
-    <message>
         <source>doctor sent nothing, so as not to collide with it; </source>
         <translation>为免与之冲突，doctor 未发送任何请求；</translation>
     </message>
@@ -520,22 +516,6 @@
     <message>
         <source>look for a device that talks all the time, a wrong rate (%1) or noise on the pair</source>
         <translation>检查是否有设备一直在发送、波特率是否不对 (%1)，或双绞线上是否有干扰</translation>
-    </message>
-    <message>
-        <source>another master is polling this line: %1 that doctor did not send, %2 of them requests</source>
-        <translation>另一主站正在轮询这条总线: %1 不是 doctor 发出的，其中 %2 帧是请求</translation>
-    </message>
-    <message>
-        <source>another master is polling this line: %1 that doctor did not send</source>
-        <translation>另一主站正在轮询这条总线: %1 不是 doctor 发出的</translation>
-    </message>
-    <message>
-        <source>another master is polling this line: %1 that doctor did not send came among its reads</source>
-        <translation>另一主站正在轮询这条总线: doctor 读数期间收到 %1 不是它发出的</translation>
-    </message>
-    <message>
-        <source>doctor stopped its reads at the first of them, so as not to collide; </source>
-        <translation>为免冲突，doctor 在收到第一帧时即停止读数；</translation>
     </message>
     <message>
         <source>its requests and doctor&apos;s may collide; </source>
@@ -622,10 +602,6 @@
         <translation>应答偏慢: 最快的应答也用了 %1，而线路传输只需 %2</translation>
     </message>
     <message>
-        <source>a USB adapter&apos;s latency timer (set it to 1 ms) or a slow module; vk35ctl waits --timeout-margin beyond a reply&apos;s own time on the line: give it --timeout-margin %1, and another master a time-out of at least %2</source>
-        <translation>原因可能是 USB 转换器的延迟计时器 (请设为 1 ms) 或模块响应慢；vk35ctl 在应答本身的传输时间之外再等待 --timeout-margin: 请用 --timeout-margin %1，其他主站的超时至少设为 %2</translation>
-    </message>
-    <message>
         <source>%1 reports %2</source>
         <translation>%1 报告%2</translation>
     </message>
@@ -658,24 +634,12 @@
         <translation>读数之前: 总线静默 %1 ms</translation>
     </message>
     <message>
-        <source>Before the reads: %1 frames in %2 s (%3 a second), with a silence of %4 ms</source>
-        <translation>读数之前: %2 s 内 %1 帧 (每秒 %3 帧)，出现过 %4 ms 的静默</translation>
-    </message>
-    <message>
-        <source>Before the reads: %1 frames in %2 s (%3 a second), never a silence of %4 ms</source>
-        <translation>读数之前: %2 s 内 %1 帧 (每秒 %3 帧)，从未出现 %4 ms 的静默</translation>
-    </message>
-    <message>
         <source>Reads of 站地址设置: none sent (--force sends them)</source>
         <translation>读站地址设置: 未发送 (--force 可强制发送)</translation>
     </message>
     <message>
         <source>Reads of 站地址设置 stopped: another master came (--force reads on)</source>
         <translation>读站地址设置已停止: 出现了另一主站 (--force 可继续读)</translation>
-    </message>
-    <message>
-        <source>Reads of 站地址设置: %1 sent, %2 replies, %3 without reply, %4 wrong CRC, %5 exceptions, %6 garbled, %7 echoed</source>
-        <translation>读站地址设置: 发送 %1 次，应答 %2 次，无应答 %3 次，CRC 错误 %4 次，异常响应 %5 次，应答不完整 %6 次，回显 %7 次</translation>
     </message>
     <message>
         <source>Reply time: min %1 ms, median %2 ms, 99th %3 ms, max %4 ms; wire time %5 ms (median %6x)</source>
@@ -786,6 +750,126 @@
     <message>
         <source>nothing to mend: vk35ctl and the window take the echo off and read on, and on such a line a write counts only once the module&apos;s own answer or the register read back proves it; switch the echo off (a jumper, a DIP switch or its driver&apos;s RS-485 mode) only for another program that cannot cope with it</source>
         <translation>无需处理：vk35ctl 和调试软件窗口都会去掉回显后照常读取；在这样的线路上，写入要由模块自己的应答或读回的寄存器证实才算成功。只有本线路上另有程序处理不了回显时，才需关闭转换器的回显（跳线、拨码开关或驱动的 RS-485 模式）</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them this computer could have made: it was busy, bytes came in pieces or its own waits woke up to %1 late; run doctor again with nothing else running to be sure</source>
+        <translation>
+            <numerusform>其中 %n 次可能是本机造成的: 本机繁忙，字节分段到达，或者 doctor 自己的等待最多晚醒了 %1；请在不运行其他程序时再运行一次 doctor 以确认</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1&apos;s is %2 ms now</source>
+        <translation>%1 的当前为 %2 ms</translation>
+    </message>
+    <message>
+        <source>an FTDI one&apos;s is 16 ms unless set</source>
+        <translation>FTDI 转换器未设置时为 16 ms</translation>
+    </message>
+    <message>
+        <source>a USB adapter&apos;s latency timer (%1) or a slow module; set the timer to 1 ms: on Linux echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer (until the adapter is unplugged), for good a udev rule such as ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVERS==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot; in /etc/udev/rules.d/99-ftdi-latency.rules; on Windows, Device Manager, the port&apos;s Properties, Port Settings, Advanced, Latency Timer (msec) = 1</source>
+        <translation>原因可能是 USB 转换器的延迟计时器 (%1) 或模块响应慢；请把计时器设为 1 ms: Linux 上执行 echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer (拔下转换器之前有效)，长期有效可在 /etc/udev/rules.d/99-ftdi-latency.rules 中加一条 udev 规则，如 ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVERS==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;；Windows 上在设备管理器中打开该端口的属性，端口设置，高级，将延迟计时器(毫秒)设为 1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n frame(s)</source>
+        <translation>
+            <numerusform>%n 帧</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a request to station %1</source>
+        <translation>发往站地址 %1 的请求</translation>
+    </message>
+    <message>
+        <source>a reply from station %1</source>
+        <translation>站地址 %1 的应答</translation>
+    </message>
+    <message>
+        <source>%1 in %2 s (%3 a second)</source>
+        <translation>%2 s 内 %1 (每秒 %3 帧)</translation>
+    </message>
+    <message numerus="yes">
+        <source>another master is polling this line: %n request(s) that doctor did not send in %1 s (%2 a second), %3 in all with their replies</source>
+        <translation>
+            <numerusform>另一主站正在轮询这条总线: %1 s 内有 %n 个不是 doctor 发出的请求 (每秒 %2 个)，连同应答共 %3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>one stray frame came while doctor listened, %1, and nothing more in %2 s: no other master</source>
+        <translation>doctor 监听期间来了一个零星的帧，是 %1，之后 %2 s 内再无其他: 没有另一主站</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n stray frame(s) came while doctor listened, the first %1, and then silence: too few for another master</source>
+        <translation>
+            <numerusform>doctor 监听期间来了 %n 个零星的帧，第一个是 %1，之后总线静默: 不足以说明有另一主站</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>nothing to mend: a reply that the program before doctor stopped waiting for, most likely; doctor read on</source>
+        <translation>无需处理: 多半是 doctor 之前的程序已不再等待的应答；doctor 照常读数</translation>
+    </message>
+    <message numerus="yes">
+        <source>another master is polling this line: %1 that doctor did not send came among its reads, %n of them requests</source>
+        <translation>
+            <numerusform>另一主站正在轮询这条总线: doctor 读数期间收到不是它发出的帧，%1，其中 %n 帧是请求</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>doctor stopped its reads at the second request it did not send, so as not to collide; </source>
+        <translation>doctor 在收到第二个不是它发出的请求时停止了读数，以免冲突；</translation>
+    </message>
+    <message>
+        <source>one stray frame that doctor did not send came among its reads, and no other: no other master</source>
+        <translation>doctor 读数期间来了一个不是它发出的零星帧，别无其他: 没有另一主站</translation>
+    </message>
+    <message>
+        <source>%1 that doctor did not send came among its reads, too few requests among them for another master</source>
+        <translation>doctor 读数期间收到不是它发出的帧，%1，其中的请求不足以说明有另一主站</translation>
+    </message>
+    <message>
+        <source>nothing to mend unless it comes again; doctor read on</source>
+        <translation>除非再次出现，否则无需处理；doctor 照常读数</translation>
+    </message>
+    <message>
+        <source>vk35ctl waits --timeout-margin beyond a reply&apos;s own time on the line: give it --timeout-margin %1, and another master a time-out of at least %2</source>
+        <translation>vk35ctl 在应答本身的传输时间之外再等待 --timeout-margin: 请用 --timeout-margin %1，其他主站的超时至少设为 %2</translation>
+    </message>
+    <message>
+        <source>USB adapter %1: latency timer %2 ms</source>
+        <translation>USB 转换器 %1: 延迟计时器 %2 ms</translation>
+    </message>
+    <message numerus="yes">
+        <source>Before the reads: %n frame(s) in %1 s (%2 a second), with a silence of %3 ms</source>
+        <translation>
+            <numerusform>读数之前: %1 s 内 %n 帧 (每秒 %2 帧)，出现过 %3 ms 的静默</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Before the reads: %n frame(s) in %1 s (%2 a second), never a silence of %3 ms</source>
+        <translation>
+            <numerusform>读数之前: %1 s 内 %n 帧 (每秒 %2 帧)，从未出现 %3 ms 的静默</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reads of 站地址设置: sent %1, replies %2, without reply %3, wrong CRC %4, exceptions %5, garbled %6, echoed %7</source>
+        <translation>读站地址设置: 发送 %1 次，应答 %2 次，无应答 %3 次，CRC 错误 %4 次，异常响应 %5 次，应答不完整 %6 次，回显 %7 次</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n reply(-ies) came in pieces, the longest pause %1 ms: held back by this computer or the adapter, not by the line</source>
+        <translation>
+            <numerusform>%n 个应答分段到达，最长停顿 %1 ms: 是本机或转换器耽搁了它们，不是总线</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) that make no Modbus frame</source>
+        <translation>
+            <numerusform>%n 个构不成 Modbus 帧的字节</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Before listening: dropped %n byte(s) that waited in the port from before</source>
+        <translation>
+            <numerusform>监听之前: 丢弃了端口中此前留下的 %n 个字节</numerusform>
+        </translation>
     </message>
 </context>
 <context>

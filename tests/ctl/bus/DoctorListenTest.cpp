@@ -89,6 +89,24 @@ TEST_P(ListenFirst, CountsTheFramesDoctorDidNotCauseAndLooksForASilence)
 INSTANTIATE_TEST_SUITE_P(Traffic, ListenFirst, ::testing::ValuesIn(TrafficCases()),
                          [](const ::testing::TestParamInfo<TrafficCase>& info) { return info.param.name; });
 
+TEST(ListenFirst, DropsWhatWaitedInThePortAndCountsIt)
+{
+    FakeRawLine line;
+    // A late reply to the program before, already in the port, and another still on its way.
+    line.Carry({{0ms, StationReply}, {30ms, StationReply}});
+    ASSERT_EQ(line.Open("scripted", Factory, RawLine::Access::Talk), "");
+
+    std::string failure;
+    const Traffic traffic = Vk35Ctl::ListenFirst(line, failure);
+
+    EXPECT_EQ(traffic.leftInPort, StationReply.size());
+    EXPECT_EQ(traffic.frames, 1);
+    EXPECT_EQ(traffic.answers, 1);
+    EXPECT_EQ(traffic.requests, 0);
+    EXPECT_EQ(traffic.first.bytes, StationReply);
+    EXPECT_TRUE(traffic.Stray());
+}
+
 TEST(ListenFirstOnAFailingPort, StopsAndSaysSo)
 {
     FakeRawLine line;

@@ -101,6 +101,43 @@ std::vector<Piece> OtherMaster(Clock::duration every, Clock::duration lasting)
     return frames;
 }
 
+// A healthy module whose every `every`-th reply (counted from 0) a busy computer holds back
+// in the middle for `pause`; `lost` bytes of its tail never come.
+FakeRawLine::Answers HeldBack(Clock::duration pause, int every = 1, std::size_t lost = 0)
+{
+    return [=, replies = 0, module = Modules({{}})](const Module1::Bytes& request, const Line& line) mutable {
+        std::vector<Piece> pieces = module(request, line);
+        if (pieces.size() != 1 || replies++ % every != 0)
+            return pieces;
+        const Module1::Bytes reply = pieces.front().bytes;
+        const auto split = reply.begin() + 3;
+        const auto byteTime = std::chrono::duration_cast<Clock::duration>(RtuLine::WireTime(FramingOf(line), 1));
+        const Clock::duration firstAt = pieces.front().at - byteTime * static_cast<int>(reply.size() - 3);
+        return std::vector<Piece>{{firstAt, Module1::Bytes(reply.begin(), split)},
+                                  {pieces.front().at + pause,
+                                   Module1::Bytes(split, reply.end() - static_cast<std::ptrdiff_t>(lost))}};
+    };
+}
+
+// The module misses the reply to its `late`-th read and gives it with the next one's.
+FakeRawLine::Answers LateOnce(int late)
+{
+    return [=, replies = 0, module = Modules({{}}), held = std::vector<Piece>{}](const Module1::Bytes& request,
+                                                                                  const Line& line) mutable {
+        std::vector<Piece> pieces = module(request, line);
+        const int n = replies++;
+        if (n == late) {
+            held = pieces;
+            return std::vector<Piece>{};
+        }
+        // Just ahead of the new reply, so that doctor hears both.
+        if (n == late + 1)
+            for (const Piece& piece : held)
+                pieces.insert(pieces.begin(), Piece{2ms, piece.bytes});
+        return pieces;
+    };
+}
+
 struct DoctorCase {
     std::string name;
     FakeRawLine::Answers answers;
@@ -161,6 +198,21 @@ std::vector<DoctorCase> DoctorCases()
         {"JustPoweredUp", Modules({{}}, silentAtFirst), {}, {"powerup"}, "did not answer the first reads", 20},
         {"SlowModule", Modules({slow}), {}, {"slow"}, "even the fastest reply took 87.3 ms against 19.3 ms on the wire", 20},
         {"OpenLoop", Modules({openLoop}), {}, {"channel"}, "CH3 reports 开路 (4~20mA)", 20},
+        // A reply that a program before doctor stopped waiting for: one frame is no master.
+        {"OneStrayReplyBeforeTheReads", Modules({{}}), {{5ms, StationReply}}, {"stray"},
+         "one stray frame came while doctor listened, a reply from station 1, and nothing more in 2.0 s", 20},
+        {"OneExchangeBeforeTheReads", Modules({{}}), {{5ms, OtherMastersRead}, {20ms, StationReply}}, {"stray"},
+         "2 stray frames came while doctor listened, the first a request to station 1", 20},
+        {"TwoExchangesMakeAMaster", Modules({{}}),
+         {{5ms, OtherMastersRead}, {20ms, StationReply}, {400ms, OtherMastersRead}, {415ms, StationReply}},
+         {"master"}, "another master is polling this line: 2 requests that doctor did not send in 2.0 s (1.0 a second), 4 frames", 0},
+        // A busy computer holds bytes back; what it could have made needs more evidence.
+        {"RepliesHeldBackInTheMiddle", HeldBack(30ms), {}, {}, "", 20},
+        {"AFewCutShortAfterAPause", HeldBack(30ms, 10, 2), {}, {}, "", 20},
+        {"ManyCutShortAfterAPause", HeldBack(30ms, 4, 2), {}, {"noise"},
+         "5 of 20 (25%) came garbled (cut short, too long or with bytes behind them); 5 of them this computer could "
+         "have made", 20},
+        {"AReplyLateForItsReadCameWithTheNext", LateOnce(5), {}, {"dropouts"}, "1 of 20 (5%) reads had no reply", 20},
     };
 }
 
@@ -193,6 +245,23 @@ TEST_P(DoctorProbes, TheScriptedLineGivesItsFindings)
 
 INSTANTIATE_TEST_SUITE_P(Line, DoctorProbes, ::testing::ValuesIn(DoctorCases()),
                          [](const ::testing::TestParamInfo<DoctorCase>& info) { return info.param.name; });
+
+TEST(DoctorProbes, DropsAndCountsWhatWaitedInThePortAndTellsRepliesInPieces)
+{
+    FakeRawLine line(HeldBack(30ms, 2));
+    line.Carry({{0ms, StationReply}});
+    const DoctorPlan plan{.device = "scripted", .line = Factory, .station = 1, .reads = 20};
+    ASSERT_EQ(line.Open(plan.device, plan.line, RawLine::Access::Talk), "");
+
+    const DoctorReport report = Examine(line, plan);
+
+    EXPECT_EQ(report.traffic.leftInPort, StationReply.size());
+    EXPECT_EQ(report.traffic.frames, 0);
+    EXPECT_EQ(report.health.replies, 20);
+    EXPECT_EQ(report.health.inPieces, 10);
+    EXPECT_NEAR(report.health.longestPauseMs, 30, 1);
+    EXPECT_TRUE(Findings(report, plan).empty());
+}
 
 TEST(DoctorSearch, AsksStationZeroAtEveryRateAndParityTheGivenLineFirst)
 {

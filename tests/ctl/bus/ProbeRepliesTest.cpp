@@ -31,6 +31,7 @@ struct HeardCase {
     ProbeShape shape;
     bool echoed;
     int foreignFrames = 0;
+    int foreignRequests = 0;  // of them
 };
 
 void PrintTo(const HeardCase& c, std::ostream* out)
@@ -63,9 +64,9 @@ std::vector<HeardCase> HeardCases()
         {"AReplyWithATail", withTail, ProbeShape::Garbled, false},
         {"AReplyWithAGarbledSecondFrame", Joined(StationReply, garbledSecond), ProbeShape::Garbled, false},
         {"AnotherStationsReply", otherStation, ProbeShape::Foreign, false, 1},
-        {"AnotherMastersRead", OtherMastersRead, ProbeShape::Foreign, false, 1},
-        {"TheReplyAndAnotherMastersRead", Joined(StationReply, OtherMastersRead), ProbeShape::Reply, false, 1},
-        {"ALineThatNeverFallsSilent", midStream, ProbeShape::Foreign, false, 2},
+        {"AnotherMastersRead", OtherMastersRead, ProbeShape::Foreign, false, 1, 1},
+        {"TheReplyAndAnotherMastersRead", Joined(StationReply, OtherMastersRead), ProbeShape::Reply, false, 1, 1},
+        {"ALineThatNeverFallsSilent", midStream, ProbeShape::Foreign, false, 2, 2},
         {"TooShort", {0x01, 0x03}, ProbeShape::Garbled, false},
     };
 }
@@ -79,6 +80,7 @@ TEST_P(ClassifyProbe, TellsTheShapeOfWhatCameBack)
     EXPECT_EQ(probe.shape, c.shape);
     EXPECT_EQ(probe.echoed, c.echoed);
     EXPECT_EQ(probe.foreignFrames, c.foreignFrames);
+    EXPECT_EQ(probe.foreignRequests, c.foreignRequests);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heard, ClassifyProbe, ::testing::ValuesIn(HeardCases()),

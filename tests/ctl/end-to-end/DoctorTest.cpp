@@ -2,9 +2,12 @@
 #include "tests/support/Pty.h"
 #include "tests/support/TempSettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace CtlProcess;
@@ -81,11 +84,13 @@ private slots:
         QTest::addColumn<QStringList>("doctorArgs");
         QTest::addColumn<QString>("finding");
         QTest::addColumn<bool>("sends");
+        QTest::addColumn<int>("reads");
 
-        QTest::newRow("never quiet") << QStringList{"--bus"} << QStringList{} << "busy" << false;
-        QTest::newRow("never quiet, forced") << QStringList{"--bus"} << QStringList{"--force"} << "busy" << true;
+        QTest::newRow("never quiet") << QStringList{"--bus"} << QStringList{} << "busy" << false << 5;
+        QTest::newRow("never quiet, forced") << QStringList{"--bus"} << QStringList{"--force"} << "busy" << true << 5;
+        // Enough reads to outlast a rest of the master's: one exchange is no master, two are.
         QTest::newRow("polled now and then") << QStringList{"--bus", "--bus-pause", "300"} << QStringList{}
-                                              << "master" << false;
+                                              << "master" << false << 200;
     }
 
     void aLineAnotherMasterUsesIsAFindingAndNoClash()
@@ -94,10 +99,12 @@ private slots:
         QFETCH(QStringList, doctorArgs);
         QFETCH(QString, finding);
         QFETCH(bool, sends);
+        QFETCH(int, reads);
 
         SimModule sim(simArgs);
         MapPort(1, sim.Device());
-        const Finished run = RunCtl(QStringList{"doctor", "COM1", "--reads", "5", "--json"} + doctorArgs);
+        const Finished run =
+            RunCtl(QStringList{"doctor", "COM1", "--reads", QString::number(reads), "--json"} + doctorArgs);
         const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QStringList ids;
         for (const QJsonValue& listed : report["findings"].toArray())
@@ -111,10 +118,10 @@ private slots:
                  qPrintable(run.out));
         QVERIFY2(run.out.contains("a second"), qPrintable(run.out));
         // Doctor sends nothing into another master's traffic unless told to. It may start in
-        // one of the master's rests: then it stops at the first frame it did not send.
-        const int reads = report["health"]["reads"].toInt();
+        // one of the master's rests: then it stops at the second request it did not send.
+        const int sent = report["health"]["reads"].toInt();
         QCOMPARE(report["held_back"].toBool(), !sends);
-        QVERIFY2(finding == "busy" ? (reads > 0) == sends : reads < 5, qPrintable(run.out));
+        QVERIFY2(finding == "busy" ? (sent > 0) == sends : sent < reads, qPrintable(run.out));
         QCOMPARE(run.exitCode, sends ? 3 : 1);
     }
 
@@ -139,13 +146,92 @@ private slots:
         QCOMPARE(list[0]["id"].toString(), QStringLiteral("silent"));
     }
 
+    // What a program before doctor left in the port is dropped and told, in words that count.
+    void dropsWhatWaitedInThePortAndSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("left");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("says");
+
+        QTest::newRow("one byte") << QByteArray(1, '\x01') << "en"
+                                  << "Before listening: dropped 1 byte that waited in the port from before\n";
+        QTest::newRow("a reply") << QByteArray("\x01\x03\x02\x00\x01\x79\x84", 7) << "en"
+                                 << "Before listening: dropped 7 bytes that waited in the port from before\n";
+        QTest::newRow("a reply, in Chinese") << QByteArray("\x01\x03\x02\x00\x01\x79\x84", 7) << "zh_CN"
+                                             << "监听之前: 丢弃了端口中此前留下的 7 个字节\n";
+    }
+
+    void dropsWhatWaitedInThePortAndSaysSo()
+    {
+        QFETCH(QByteArray, left);
+        QFETCH(QString, lang);
+        QFETCH(QString, says);
+
+        Pty silent;
+        MapPort(1, silent.SlavePath());
+        silent.Write(left);
+        const Finished run = RunCtl({"doctor", "COM1", "--reads", "3", "--lang", lang});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.out.contains(says), qPrintable(run.out));
+    }
+
+    // read gives up on a module that answers after 120 ms; its late reply is no other master,
+    // and doctor reads on.
+    void aLateReplyLeftByAnotherProgramIsNoOtherMaster()
+    {
+        SimModule sim({"--latency", "120"});
+        MapPort(1, sim.Device());
+        RunCtl({"read", "COM1"});
+        const Finished run = RunCtl({"doctor", "COM1", "--reads", "5", "--json"});
+        const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QStringList ids;
+        for (const QJsonValue& listed : report["findings"].toArray())
+            ids << listed["id"].toString();
+        QVERIFY2(!ids.contains("master") && !ids.contains("busy"), qPrintable(run.out));
+        QVERIFY2(!report["held_back"].toBool(), qPrintable(run.out));
+        QCOMPARE(report["health"]["reads"].toInt(), 5);
+        QCOMPARE(report["health"]["replies"].toInt(), 5);
+        // Heard, a late reply is named as a stray frame.
+        QVERIFY2(report["before_reads"]["frames"].toInt() == 0 || ids.contains("stray"), qPrintable(run.out));
+    }
+
+    // The latency timer of the FTDI adapter behind the port, from a sysfs tree of the test's.
+    void namesTheAdaptersLatencyTimerAndHowToSetIt()
+    {
+        SimModule sim({"--latency", "100"});
+        QTemporaryDir tree;
+        QVERIFY(QDir().mkpath(tree.filePath("sys/bus/usb-serial/devices/ttyUSB7")));
+        QVERIFY(QDir().mkpath(tree.filePath("dev/serial/by-id")));
+        const QString timer = tree.filePath("sys/bus/usb-serial/devices/ttyUSB7/latency_timer");
+        QFile file(timer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("16\n");
+        file.close();
+        QVERIFY(QFile::link(sim.Device(), tree.filePath("dev/ttyUSB7")));
+        QVERIFY(QFile::link("../../ttyUSB7", tree.filePath("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")));
+        MapPort(1, tree.filePath("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VK35_SYSFS_ROOT", tree.filePath("sys"));
+
+        const Finished run = RunCtl({"doctor", "COM1", "--reads", "4"}, environment);
+        QCOMPARE(run.exitCode, 1);
+        for (const char* says : {"USB adapter ttyUSB7: latency timer 16 ms\n", "ttyUSB7's is 16 ms now",
+                                 "echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB7/latency_timer",
+                                 "ATTR{latency_timer}=\"1\"", "Latency Timer (msec) = 1"})
+            QVERIFY2(run.out.contains(says), qPrintable(says + ("\nnot in\n" + run.out)));
+        const Finished json = RunCtl({"doctor", "COM1", "--reads", "4", "--json"}, environment);
+        QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object()["latency_timer_ms"].toInt(), 16);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("16\n"));
+    }
+
     void reportsTheReplyTimeBesideTheWireTime()
     {
         SimModule sim({});
         MapPort(1, sim.Device());
         const Finished run = RunCtl({"doctor", "COM1", "--reads", "5"});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains("5 sent, 5 replies"), qPrintable(run.out));
+        QVERIFY2(run.out.contains("sent 5, replies 5"), qPrintable(run.out));
         QVERIFY2(run.out.contains(QRegularExpression("median [0-9.]+ ms.*wire time [0-9.]+ ms")), qPrintable(run.out));
         QVERIFY2(run.out.contains("No findings"), qPrintable(run.out));
     }

@@ -43,13 +43,22 @@ public:
         m_opened.push_back(line);
         m_line = line;
         m_access = access;
-        Discard();
+        m_droppedOnOpen = Discard();
         return {};
     }
     void Close() override {}
     const Vk35Ctl::Line& Settings() const override { return m_line; }
 
-    void Discard() override { m_pending.erase(m_pending.begin(), m_pending.upper_bound(m_now)); }
+    std::size_t Discard() override
+    {
+        std::size_t dropped = 0;
+        const auto due = m_pending.upper_bound(m_now);
+        for (auto piece = m_pending.begin(); piece != due; ++piece)
+            dropped += piece->second.size();
+        m_pending.erase(m_pending.begin(), due);
+        return dropped;
+    }
+    std::size_t DroppedOnOpen() const override { return m_droppedOnOpen; }
 
     bool Send(const Module1::Bytes& bytes) override
     {
@@ -105,4 +114,5 @@ private:
     Access m_access = Access::Talk;
     std::vector<Module1::Bytes> m_sent;
     std::vector<Vk35Ctl::Line> m_opened;
+    std::size_t m_droppedOnOpen = 0;
 };

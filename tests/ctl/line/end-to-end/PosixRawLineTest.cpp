@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Vk35Ctl;
 using namespace std::chrono_literals;
 using Wait = RawLine::Wait;
@@ -40,13 +42,28 @@ TEST(PosixRawLine, CarriesBytesBothWaysAndDropsWhatCameBeforeADiscard)
     Module1::Bytes heard;
     ASSERT_EQ(line.ReadSome(heard, 2, Generous), Wait::Bytes);
     EXPECT_EQ(heard, (Module1::Bytes{'s', 't'}));  // no more than the room given
-    line.Discard();
+    EXPECT_EQ(line.Discard(), 3u);
     pty.Write("reply");
     heard.clear();
     while (heard.size() < 5 && line.ReadSome(heard, 16, Generous) == Wait::Bytes) {
     }
     EXPECT_EQ(heard, (Module1::Bytes{'r', 'e', 'p', 'l', 'y'}));
     EXPECT_EQ(line.ReadSome(heard, 16, 20ms), Wait::Silence);
+}
+
+TEST(PosixRawLine, TellsWhatWaitedInThePortWhenItWasOpened)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.IsValid());
+    PosixRawLine line;
+    ASSERT_EQ(line.Open(pty.SlavePath().toStdString(), TestLine, Access::Talk), "");
+    EXPECT_EQ(line.DroppedOnOpen(), 0u);
+    line.Close();
+    pty.Write("late reply");
+    // Far longer than a pseudo-terminal takes to hand written bytes to the other side.
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(line.Open(pty.SlavePath().toStdString(), TestLine, Access::Talk), "");
+    EXPECT_EQ(line.DroppedOnOpen(), 10u);
 }
 
 TEST(PosixRawLine, APortOpenedToListenCannotSend)
