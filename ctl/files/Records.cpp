@@ -241,10 +241,11 @@ WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
     const int fd = MakeFileInside(dir, RecordBaseName(record), temporary);
     if (fd < 0)
         return {{}, Errno(QT_TRANSLATE_NOOP("files", "cannot write into %1: %2"), dir)};
-    const QString written = QFile::decodeName(temporary);
-    std::string why = WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : CannotWrite(written, errno);
+    // Named as the record it was to become: the temporary file is gone when this is read.
+    const QString intended = base + QStringLiteral(".json");
+    std::string why = WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : CannotWrite(intended, errno);
     if (::close(fd) != 0 && why.empty())
-        why = CannotWrite(written, errno);
+        why = CannotWrite(intended, errno);
     if (!why.empty()) {
         ::unlink(temporary.constData());
         return {{}, why};
