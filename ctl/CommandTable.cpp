@@ -41,6 +41,12 @@ std::string CheckCommission(const Invocation& run)
         return Tr("vk35ctl", "commission: --renumber is for a bus (--stations); on the bench use --station");
     if (run.Has(Station) && run.Has(Stations))
         return Tr("vk35ctl", "commission: --station is for the bench; on a bus (--stations) use --renumber");
+    if (run.Has(NewModule) && run.Has(Stations))
+        return Tr("vk35ctl", "commission: --new-module is for the bench, where stations are handed out by the "
+                             "module's ID; on a bus (--stations) each module keeps its station or takes --renumber's");
+    if (run.Has(NewModule) && run.Has(Batch))
+        return Tr("vk35ctl", "commission: --new-module speaks of one module, not of every module of a batch; run it "
+                             "without --batch for the module whose ID another module holds");
     return {};
 }
 
@@ -310,15 +316,16 @@ std::vector<CommandRow> Commands()
          .synopsis = "commission COMn TEMPLATE",
          .summary = QT_TRANSLATE_NOOP("help", "bring modules into service and record each"),
          .operands = {{"COMn", OperandKind::Module}, {"TEMPLATE", OperandKind::Text}},
-         .options = {Station, Stations, Renumber, Samples, Expect, RecordsFolder, OperatorName, Batch, Json,
-                     GatewayFollows},
+         .options = {Station, Stations, Renumber, Samples, Expect, RecordsFolder, OperatorName, Batch, NewModule,
+                     Json, GatewayFollows},
          .lineOptions = true,
          .allPorts = false,
          .check = CheckCommission,
          .help = Tr("help",
              "Usage: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]\n"
              "                          [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]\n"
-             "                          [--operator NAME] [--batch] [--json] [--gateway-follows]\n"
+             "                          [--operator NAME] [--batch | --new-module] [--json]\n"
+             "                          [--gateway-follows]\n"
              "                          [line options]\n"
              "\n"
              "Brings modules into service from TEMPLATE, a saved configuration. On the bench the\n"
@@ -340,6 +347,9 @@ std::vector<CommandRow> Commands()
              "  --records DIR     where the records go (default ./vk35-records)\n"
              "  --operator NAME   who commissions, for the record\n"
              "  --batch           after each module ask for the next, counting the station up\n"
+             "  --new-module      the module is not the one its ID already names (IDs are random\n"
+             "                    and now and then shared): give it a station of its own, and leave\n"
+             "                    the ID's station with the other module\n"
              "  --json            print each module's result as a line of JSON\n"
              "  --gateway-follows through a device server, give the template's rate, parity and stop\n"
              "                    bits all the same: the server will be set to them by hand\n"
@@ -350,9 +360,14 @@ std::vector<CommandRow> Commands()
              "A channel fails when it reports 开路, 超限, 短路 or 错误, reads outside its own range or\n"
              "strays from --expect. Ctrl-C between modules ends the run; during a module it ends\n"
              "after the register being written, says what was written and records no PASS.\n"
+             "A module whose ID holds a station handed out on another computer is taken for the module\n"
+             "given it, and the console and the record say so.\n"
+             "A module whose record cannot be kept is printed as NOT RECORDED, with what was written\n"
+             "to it and the file that failed, never as passed.\n"
              "Exit status 0 when every module passed, 1 when one failed or the template holds a\n"
-             "value the module would not take (nothing is written then), 3 when no module answered,\n"
-             "130 when stopped, 129 when stopped by a hang-up (SIGHUP).\n"),
+             "value the module would not take (nothing is written then), 2 when a record could not\n"
+             "be kept, 3 when no module answered, 130 when stopped, 129 when stopped by a hang-up\n"
+             "(SIGHUP).\n"),
          .run = RunCommission},
         {.name = "report",
          .synopsis = "report DIR",

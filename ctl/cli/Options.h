@@ -86,5 +86,6 @@ inline constexpr Option<Expectations> Expect{"--expect", ReadExpectation};
 inline constexpr Option<std::string> RecordsFolder{"--records", ReadText};
 inline constexpr Option<std::string> OperatorName{"--operator", ReadText};
 inline constexpr Flag Batch{"--batch"};
+inline constexpr Flag NewModule{"--new-module"};
 
 }  // namespace Vk35Ctl

@@ -12,6 +12,8 @@
 #include "ctl/files/Records.h"
 #include "ctl/text/Tr.h"
 
+#include <QSysInfo>
+
 namespace Vk35Ctl {
 
 namespace {
@@ -59,6 +61,8 @@ int RunCommission(const Invocation& run, Context& context)
     setup.stationFrom = run.Value(Station);
     setup.records = QString::fromStdString(run.Value(RecordsFolder).value_or(std::string(DefaultRecords)));
     setup.operatorName = QString::fromStdString(run.Value(OperatorName).value_or(std::string()));
+    setup.host = QSysInfo::machineHostName();
+    setup.newModule = run.Has(NewModule);
     setup.batch = run.Has(Batch);
     setup.json = run.Has(Json);
 

@@ -43,6 +43,50 @@ void TellNoModule(const SearchPlan& plan, const CommissionSetup& setup, std::ost
         << "\n";
 }
 
+// "11 (handed out on bench-2)", "11 (handed out here)", or "11" from a table that did not keep hosts.
+std::string HeldText(const HeldStation& held, const QString& host)
+{
+    if (held.host.isEmpty())
+        return std::to_string(held.station);
+    if (held.host == host)
+        return Tr("commission", "%1 (handed out here)").arg(held.station);
+    return Tr("commission", "%1 (handed out on %2)").arg(held.station).arg(held.host);
+}
+
+// What the table said of the module's ID, on the console; what the record keeps of it.
+std::optional<SharedId> TellSharedId(const Reservation& reserved, std::uint16_t id, const CommissionSetup& setup,
+                                     ModuleProgress& progress)
+{
+    if (setup.newModule) {
+        if (reserved.heldBefore.empty()) {
+            progress.Step("found", Tr("commission", "ID %1 holds no station yet: it gets one as any new module does, "
+                                                    "with or without --new-module")
+                                       .arg(id));
+            return std::nullopt;
+        }
+        std::string held;
+        for (const HeldStation& station : reserved.heldBefore)
+            held += (held.empty() ? "" : ", ") + HeldText(station, setup.host);
+        progress.Step("found", Tr("commission", "ID %1 holds station %2 already: this is another module with the same "
+                                                "ID (--new-module), given station %3 of its own")
+                                   .arg(id)
+                                   .arg(held)
+                                   .arg(*reserved.station));
+        return SharedId{reserved.heldBefore, true};
+    }
+    const std::optional<HeldStation>& same = reserved.sameModule;
+    if (!same || same->host.isEmpty() || same->host == setup.host)
+        return std::nullopt;
+    progress.Step("found", Tr("commission", "ID %1 already holds station %2, handed out on %3 at %4: taken as the "
+                                            "same module; if it is another module with the same ID, stop and run "
+                                            "again with --new-module")
+                               .arg(id)
+                               .arg(same->station)
+                               .arg(same->host)
+                               .arg(same->time));
+    return SharedId{{*same}, false};
+}
+
 }  // namespace
 
 int RunBench(const CommissionSetup& setup, Context& context)
@@ -79,10 +123,11 @@ int RunBench(const CommissionSetup& setup, Context& context)
         }
         // A module keeps the station it was handed before, whatever its verdict then, unless
         // --station names where to count from.
-        const Reservation reserved =
-            ReserveStation(setup.records, module.id, first, LastStationFrom(first), !setup.stationFrom,
-                           {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), setup.operatorName,
-                            QString::fromStdString(setup.portText), QString::fromStdString(setup.port.device)});
+        const Reservation reserved = ReserveStation(
+            setup.records,
+            {module.id, first, LastStationFrom(first), !setup.stationFrom, setup.newModule, module.station},
+            {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), setup.operatorName,
+             QString::fromStdString(setup.portText), QString::fromStdString(setup.port.device), setup.host});
         if (!reserved.station) {
             context.err << "vk35ctl: " << Tr("commission", "no station handed out: %1").arg(reserved.error) << "\n";
             return WorseExitStatus(status, ExitCode::Usage);
@@ -95,9 +140,10 @@ int RunBench(const CommissionSetup& setup, Context& context)
                                    .arg(DescribeLine(address.line))
                                    .arg(int{module.station}));
         progress.Rename(setup.portText + " ID " + std::to_string(module.id));
+        const std::optional<SharedId> sharedId = TellSharedId(reserved, module.id, setup, progress);
         doneThisRun[module.id] = *reserved.station;
         status = WorseExitStatus(status, CommissionModule(address, static_cast<std::uint8_t>(*reserved.station),
-                                                          setup, progress, summary, context));
+                                                          sharedId, setup, progress, summary, context));
     } while (setup.batch && !StopRequested() && NextModuleWanted(std::cin, context.err));
     if (setup.batch)
         summary.Print(context.err);

@@ -22,7 +22,7 @@ int RunBus(const CommissionSetup& setup, const std::vector<int>& stations, std::
             station = static_cast<std::uint8_t>(*renumber + static_cast<int>(i));
         ModuleProgress progress(context.err,
                                 Tr("commission", "%1 station %2").arg(setup.portText).arg(stations[i]));
-        status = WorseExitStatus(status, CommissionModule(address, station, setup, progress, summary, context));
+        status = WorseExitStatus(status, CommissionModule(address, station, std::nullopt, setup, progress, summary, context));
     }
     summary.Print(context.err);
     return status;

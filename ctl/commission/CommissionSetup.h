@@ -19,7 +19,11 @@ struct CommissionSetup {
     CommissionRequest request;
     QString records;
     QString operatorName;
+    QString host;  // this computer's name, kept with every station it hands out
     std::optional<int> stationFrom;  // --station: count from it, not give a module the station it held
+    // --new-module: a module whose ID holds a station already is another module, not the one
+    // that holds it, and gets a station of its own.
+    bool newModule = false;
     bool batch = false;
     bool json = false;
 };

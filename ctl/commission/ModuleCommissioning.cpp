@@ -3,6 +3,7 @@
 #include "ctl/cli/ExitCodes.h"
 #include "ctl/cli/StopSignals.h"
 #include "ctl/commission/CommissionResult.h"
+#include "ctl/commission/HeardMaster.h"
 #include "ctl/files/Records.h"
 #include "ctl/line/StoppableMaster.h"
 #include "ctl/module/ConfigFields.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <memory>
 
 namespace Vk35Ctl {
 
@@ -53,10 +55,13 @@ void TellStop(const CommissionOutcome& outcome, const StoppableMaster& master, s
 
 }  // namespace
 
-int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station, const CommissionSetup& setup,
-                     ModuleProgress& progress, CommissionSummary& summary, Context& context)
+int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> station,
+                     const std::optional<SharedId>& sharedId, const CommissionSetup& setup, ModuleProgress& progress,
+                     CommissionSummary& summary, Context& context)
 {
-    StoppableMaster master(context.newMaster(), StopRequested);
+    auto heard = std::make_unique<HeardMaster>(context.newMaster());
+    const HeardMaster& replies = *heard;
+    StoppableMaster master(std::move(heard), StopRequested);
     ModuleLink link(master, address, {context.retries});
     link.OnRetry([&](const std::string& text) { progress.Step("retry", text); });
     if (const std::string why = link.Open(); !why.empty()) {
@@ -82,25 +87,28 @@ int CommissionModule(const ModuleAddress& address, std::optional<std::uint8_t> s
     if (!outcome.before) {
         for (const Reason& reason : outcome.reasons)
             context.err << "vk35ctl: " << ReasonLine(reason) << "\n";
-        summary.Add(outcome.Result(), 0, std::nullopt);
+        if (!outcome.stopped && replies.OnlySilence())
+            summary.NotFound(address.station);
+        else
+            summary.Add(outcome.Result(), true, 0, std::nullopt);
         return outcome.stopped ? ExitCode::Stopped : ExitCode::Communication;
     }
-    summary.Add(outcome.Result(), outcome.before->id.value_or(0), handedOut);
     if (outcome.stopped)
         TellStop(outcome, master, context.err);
-    const CommissioningRecord record = MakeRecord(outcome, request,
-                                          {time, setup.operatorName, QString::fromStdString(setup.portText),
-                                           QString::fromStdString(address.device)});
+    CommissioningRecord record = MakeRecord(outcome, request,
+                                            {time, setup.operatorName, QString::fromStdString(setup.portText),
+                                             QString::fromStdString(address.device), setup.host});
+    record.sharedId = sharedId;
     const WrittenRecord written = WriteRecord(setup.records, record);
-    bool kept = !written.path.isEmpty();
-    if (!kept) {
-        context.err << "vk35ctl: " << Tr("commission", "no record written: %1").arg(written.error) << "\n";
-    } else if (const std::string why = AppendRecordRow(setup.records, record, written.path, handedOut); !why.empty()) {
-        context.err << "vk35ctl: " << Tr("commission", "no row in the commissioning table: %1").arg(why) << "\n";
-        kept = false;
+    std::string notKept = written.error;
+    if (!notKept.empty()) {
+        context.err << "vk35ctl: " << Tr("commission", "no record written: %1").arg(notKept) << "\n";
+    } else if (notKept = AppendRecordRow(setup.records, record, written.path, handedOut); !notKept.empty()) {
+        context.err << "vk35ctl: " << Tr("commission", "no row in the commissioning table: %1").arg(notKept) << "\n";
     }
-    PrintResult(record, outcome.reasons, written, setup.json, context.out);
-    return ExitStatusOf(outcome.Result(), outcome.CommunicationFailed(), kept);
+    summary.Add(outcome.Result(), notKept.empty(), outcome.before->id.value_or(0), handedOut);
+    PrintResult(record, outcome.reasons, written, notKept, setup.json, context.out);
+    return ExitStatusOf(outcome.Result(), outcome.CommunicationFailed(), notKept.empty());
 }
 
 }  // namespace Vk35Ctl

@@ -60,6 +60,14 @@ const QString ProblemIdsKey = QStringLiteral("problem_ids");
 const QString UnknownKey = QStringLiteral("unknown");
 // Kept only where an adapter echoed, for the same reason.
 const QString EchoesKey = QStringLiteral("echoes");
+// Kept from the time records named their computer, so earlier ones read and write again as they were.
+const QString HostKey = QStringLiteral("host");
+// Kept only where the module's ID held a station before it, for the same reason.
+const QString SharedIdKey = QStringLiteral("shared_id");
+const QString HeldKey = QStringLiteral("held");
+const QString NewModuleKey = QStringLiteral("new_module");
+const QString StationKey = QStringLiteral("station");
+const QString TimeKey = QStringLiteral("time");
 const QString FieldKey = QStringLiteral("field");
 const QString RegisterKey = QStringLiteral("register");
 const QString AskedKey = QStringLiteral("asked");
@@ -129,6 +137,23 @@ RecordChannel ChannelFromJson(const QJsonObject& json)
     return channel;
 }
 
+QJsonObject SharedIdToJson(const SharedId& shared)
+{
+    QJsonArray held;
+    for (const HeldStation& station : shared.held)
+        held.append(QJsonObject{{StationKey, station.station}, {HostKey, station.host}, {TimeKey, station.time}});
+    return {{HeldKey, held}, {NewModuleKey, shared.newModule}};
+}
+
+SharedId SharedIdFromJson(const QJsonObject& json)
+{
+    SharedId shared;
+    for (const QJsonValue& station : json[HeldKey].toArray())
+        shared.held.push_back({station[StationKey].toInt(), station[HostKey].toString(), station[TimeKey].toString()});
+    shared.newModule = json[NewModuleKey].toBool();
+    return shared;
+}
+
 std::optional<QJsonObject> ConfigJson(const std::optional<ModuleConfig>& config)
 {
     if (!config)
@@ -173,6 +198,7 @@ CommissioningRecord MakeRecord(const CommissionOutcome& outcome, const Commissio
     record.operatorName = context.operatorName;
     record.port = context.port;
     record.device = context.device;
+    record.host = context.host;
     record.lineBefore = QString::fromStdString(DescribeLine(outcome.foundAt.line));
     record.stationBefore = outcome.foundAt.station;
     record.line = QString::fromStdString(DescribeLine(outcome.endedAt.line));
@@ -234,6 +260,10 @@ QJsonObject RecordToJson(const CommissioningRecord& record)
     }
     if (record.echoes > 0)
         json[EchoesKey] = record.echoes;
+    if (!record.host.isEmpty())
+        json[HostKey] = record.host;
+    if (record.sharedId)
+        json[SharedIdKey] = SharedIdToJson(*record.sharedId);
     for (const auto& [key, field] : Configurations)
         json[QLatin1String(key)] = (record.*field) ? QJsonValue(*(record.*field)) : QJsonValue(QJsonValue::Null);
     QJsonArray channels;
@@ -258,6 +288,9 @@ std::optional<CommissioningRecord> RecordFromJson(const QJsonObject& json)
     for (const QJsonValue& entry : json[ProblemIdsKey].toArray())
         record.problemIds.append(entry.toString());
     record.echoes = json[EchoesKey].toInt();
+    record.host = json[HostKey].toString();
+    if (const QJsonValue shared = json[SharedIdKey]; shared.isObject())
+        record.sharedId = SharedIdFromJson(shared.toObject());
     for (const QJsonValue& entry : json[UnknownKey].toArray())
         record.unknown.push_back({entry[FieldKey].toString().toStdString(),
                                   static_cast<std::uint16_t>(entry[RegisterKey].toInt()),

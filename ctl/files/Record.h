@@ -31,6 +31,21 @@ struct RecordChannel {
     std::vector<RecordCheck> checks;
 };
 
+// A station a module ID held when a module with that ID came to be commissioned, and where
+// and when it was handed out.
+struct HeldStation {
+    int station = 0;
+    QString host;  // the computer that handed it out; empty in a table written before hosts were kept
+    QString time;  // UTC, ISO 8601, of the table's last row for it
+};
+
+// A module whose ID already held a station handed out on another computer, or that was told
+// to be another module with an ID that holds one (random 16-bit IDs are shared now and then).
+struct SharedId {
+    std::vector<HeldStation> held;  // the stations the ID held before this module
+    bool newModule = false;         // given a station of its own, the others left to their modules
+};
+
 // The record of one module's commissioning, every field of its JSON file.
 struct CommissioningRecord {
     int id = 0;
@@ -38,6 +53,7 @@ struct CommissioningRecord {
     QString operatorName;
     QString port;  // "COM3"
     QString device;
+    QString host;  // the computer it was commissioned on
     QString lineBefore;  // "9600 8 N 1", where the module was found
     int stationBefore = 0;
     QString line;  // where it answered at the end
@@ -55,6 +71,7 @@ struct CommissioningRecord {
     std::vector<RecordChannel> channels;
     QStringList failedChannels;  // "CH3"
     QString result;              // PASS, FAIL or STOPPED
+    std::optional<SharedId> sharedId;
 };
 
 // Who commissioned, where and when: the part of a record the module does not tell.
@@ -63,6 +80,7 @@ struct RecordContext {
     QString operatorName;
     QString port;  // "COM3"
     QString device;
+    QString host;  // this computer's name
 };
 
 CommissioningRecord MakeRecord(const CommissionOutcome& outcome, const CommissionRequest& request,

@@ -36,7 +36,7 @@ constexpr int MostNameTries = 1000;
 
 // A row of commissioning.csv.
 struct TableRow {
-    std::string time, id, station, baud, result, failedChannels, record, operatorName, port, reason;
+    std::string time, id, station, baud, result, failedChannels, record, operatorName, port, reason, host;
 };
 // Each column once, in the table's order: its header and its field.
 const struct {
@@ -53,8 +53,13 @@ const struct {
     {"operator", &TableRow::operatorName},
     {"port", &TableRow::port},
     {"reason", &TableRow::reason},
+    // Last, so that a table begun before it reads as it did: its rows simply lack it.
+    {"host", &TableRow::host},
 };
 const std::string ReservedMark = "RESERVED";
+// A station the ID holds besides those it held: for another module with the same ID, or for
+// one of several such modules moving on, since the table cannot tell which one gave its up.
+const std::string ReservedAlsoMark = "RESERVED ALSO";
 // The lock is held for a read and an append; one held longer belongs to a program that hangs.
 constexpr auto LongestLockWait = std::chrono::seconds(10);
 constexpr auto LockRetry = std::chrono::milliseconds(10);
@@ -251,10 +256,11 @@ WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
     const int fd = MakeFileInside(dir, RecordBaseName(record), temporary);
     if (fd < 0)
         return {{}, Errno(QT_TRANSLATE_NOOP("files", "cannot write into %1: %2"), dir)};
-    const QString written = QFile::decodeName(temporary);
-    std::string why = WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : CannotWrite(written, errno);
+    // Named as the record it was to become: the temporary file is gone when this is read.
+    const QString intended = base + QStringLiteral(".json");
+    std::string why = WriteAll(fd, data) && ::fsync(fd) == 0 ? std::string() : CannotWrite(intended, errno);
     if (::close(fd) != 0 && why.empty())
-        why = CannotWrite(written, errno);
+        why = CannotWrite(intended, errno);
     if (!why.empty()) {
         ::unlink(temporary.constData());
         return {{}, why};
@@ -277,6 +283,51 @@ WrittenRecord WriteRecord(const QString& dir, const CommissioningRecord& record)
     return {{}, Tr("files", "no free name for %1.json").arg(base)};
 }
 
+namespace {
+
+// The table's row for `id` at `row.station`, read in order.
+void Note(IdStations& stations, const HeldStation& row, bool also)
+{
+    const auto same = std::find_if(stations.held.begin(), stations.held.end(),
+                                   [&](const HeldStation& held) { return held.station == row.station; });
+    if (same != stations.held.end()) {
+        *same = row;
+        stations.last = static_cast<std::size_t>(same - stations.held.begin());
+    } else if (also || stations.held.empty()) {
+        stations.held.push_back(row);
+        stations.last = stations.held.size() - 1;
+    } else {
+        // The module moved on (--station): the station it held is free again.
+        stations.held[stations.last] = row;
+    }
+}
+
+// The station for the claim: the module's own when it keeps it, else the first from `from`
+// up to `highest` that no other module holds; nothing when none is left.
+std::optional<int> ChooseStation(const StationTable& table, const StationClaim& claim, const HeldStation* own)
+{
+    if (own && claim.reuse)
+        return own->station;
+    std::set<int> taken;
+    for (const auto& [id, stations] : table.byId)
+        for (const HeldStation& held : stations.held)
+            if (&held != own)
+                taken.insert(held.station);
+    for (int station = claim.from; station <= claim.highest; ++station)
+        if (!taken.count(station))
+            return station;
+    return std::nullopt;
+}
+
+}  // namespace
+
+const HeldStation& IdStations::Of(std::optional<int> answersAt) const
+{
+    const auto there = std::find_if(held.begin(), held.end(),
+                                    [&](const HeldStation& station) { return station.station == answersAt; });
+    return there != held.end() ? *there : held.at(last);
+}
+
 StationTable ReadStationTable(const QString& dir)
 {
     const QString path = QDir(dir).filePath(CsvName);
@@ -289,6 +340,7 @@ StationTable ReadStationTable(const QString& dir)
         return table;
     }
     const auto rows = CsvRows(*file.bytes);
+    const std::size_t hostColumn = ColumnOf(&TableRow::host);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& row = rows[i];
         if (row.size() <= ColumnOf(&TableRow::result))
@@ -297,32 +349,14 @@ StationTable ReadStationTable(const QString& dir)
         bool stationRead = false;
         const uint id = row[ColumnOf(&TableRow::id)].toUInt(&idRead);
         const int station = row[ColumnOf(&TableRow::station)].toInt(&stationRead);
-        if (idRead && stationRead && id <= 0xFFFF)
-            table.byId[static_cast<std::uint16_t>(id)] = station;
+        if (!idRead || !stationRead || id > 0xFFFF)
+            continue;
+        const QString host = row.size() > hostColumn ? row[hostColumn] : QString();
+        Note(table.byId[static_cast<std::uint16_t>(id)], {station, host, row[ColumnOf(&TableRow::time)]},
+             row[ColumnOf(&TableRow::result)].toStdString() == ReservedAlsoMark);
     }
     return table;
 }
-
-namespace {
-
-// The station for module `id`: the one it holds already when `reuse`, else the first from
-// `from` up to `highest` that no other module holds; nothing when none is left.
-std::optional<int> ChooseStation(const std::map<std::uint16_t, int>& held, std::uint16_t id, int from, int highest,
-                                 bool reuse)
-{
-    if (const auto own = held.find(id); reuse && own != held.end())
-        return own->second;
-    std::set<int> taken;
-    for (const auto& [module, station] : held)
-        if (module != id)
-            taken.insert(station);
-    for (int station = from; station <= highest; ++station)
-        if (!taken.count(station))
-            return station;
-    return std::nullopt;
-}
-
-}  // namespace
 
 int LastStationFrom(int first)
 {
@@ -331,32 +365,45 @@ int LastStationFrom(int first)
     return first <= LastModbusStation ? LastModbusStation : LastModuleStation;
 }
 
-Reservation ReserveStation(const QString& dir, std::uint16_t id, int from, int highest, bool reuse,
-                           const RecordContext& context)
+Reservation ReserveStation(const QString& dir, const StationClaim& claim, const RecordContext& context)
 {
     const FolderLock lock(dir);
     if (!lock.error.empty())
-        return {std::nullopt, lock.error};
+        return {std::nullopt, lock.error, {}, {}};
     const StationTable table = ReadStationTable(dir);
     if (!table.error.empty())
-        return {std::nullopt, table.error};
-    const std::optional<int> station = ChooseStation(table.byId, id, from, highest, reuse);
-    if (!station)
-        return {std::nullopt, Tr("files", "no station from %1 to %2 is free in %3")
-                                  .arg(from)
-                                  .arg(highest)
-                                  .arg(QDir(dir).filePath(CsvName))};
+        return {std::nullopt, table.error, {}, {}};
+    Reservation reservation;
+    const HeldStation* own = nullptr;
+    bool also = claim.newModule;
+    if (const auto id = table.byId.find(claim.id); id != table.byId.end()) {
+        reservation.heldBefore = id->second.held;
+        if (!claim.newModule) {
+            own = &id->second.Of(claim.answersAt);
+            reservation.sameModule = *own;
+            // Which of several modules of one ID gave its station up, the table could not tell.
+            also = !claim.reuse && id->second.held.size() > 1;
+        }
+    }
+    reservation.station = ChooseStation(table, claim, own);
+    if (!reservation.station)
+        return {std::nullopt,
+                Tr("files", "no station from %1 to %2 is free in %3")
+                    .arg(claim.from)
+                    .arg(claim.highest)
+                    .arg(QDir(dir).filePath(CsvName)),
+                reservation.heldBefore, reservation.sameModule};
     TableRow row;
     row.time = context.time.toStdString();
-    row.id = std::to_string(id);
-    row.station = std::to_string(*station);
-    row.result = ReservedMark;
+    row.id = std::to_string(claim.id);
+    row.station = std::to_string(*reservation.station);
+    row.result = also ? ReservedAlsoMark : ReservedMark;
     row.operatorName = context.operatorName.toStdString();
     row.port = context.port.toStdString();
-    const std::string why = AppendRow(dir, row);
-    if (!why.empty())
-        return {std::nullopt, why};
-    return {station, {}};
+    row.host = context.host.toStdString();
+    if (std::string why = AppendRow(dir, row); !why.empty())
+        return {std::nullopt, std::move(why), reservation.heldBefore, reservation.sameModule};
+    return reservation;
 }
 
 std::string AppendRecordRow(const QString& dir, const CommissioningRecord& record, const QString& recordPath,
@@ -376,6 +423,7 @@ std::string AppendRecordRow(const QString& dir, const CommissioningRecord& recor
     row.operatorName = record.operatorName.toStdString();
     row.port = record.port.toStdString();
     row.reason = ReasonText(record);
+    row.host = record.host.toStdString();
     return AppendRow(dir, row);
 }
 

@@ -34,6 +34,13 @@
             <numerusform>the configuration it holds, %n registers</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1; no module answered at %n station(s): %2</source>
+        <translation>
+            <numerusform>%1; no module answered at %n station: %2</numerusform>
+            <numerusform>%1; no module answered at %n stations: %2</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>config</name>

@@ -325,6 +325,64 @@
         <source>stop_bits: 1.5 cannot be confirmed, since a computer&apos;s serial port cannot run it</source>
         <translation>stop_bits: 1.5 无法确认，因为电脑的串口不支持</translation>
     </message>
+    <message>
+        <source>%1 (handed out here)</source>
+        <translation>%1 (本机分配)</translation>
+    </message>
+    <message>
+        <source>%1 (handed out on %2)</source>
+        <translation>%1 (由 %2 分配)</translation>
+    </message>
+    <message>
+        <source>ID %1 holds no station yet: it gets one as any new module does, with or without --new-module</source>
+        <translation>ID %1 尚未占用站地址: 与任何新模块一样分配站地址，加不加 --new-module 都一样</translation>
+    </message>
+    <message>
+        <source>ID %1 holds station %2 already: this is another module with the same ID (--new-module), given station %3 of its own</source>
+        <translation>ID %1 已占用站地址 %2: 这是另一个 ID 相同的模块 (--new-module)，为它单独分配站地址 %3</translation>
+    </message>
+    <message>
+        <source>ID %1 already holds station %2, handed out on %3 at %4: taken as the same module; if it is another module with the same ID, stop and run again with --new-module</source>
+        <translation>ID %1 已占用站地址 %2，由 %3 于 %4 分配: 视为同一模块；如果这是另一个 ID 相同的模块，请中止后加 --new-module 重新运行</translation>
+    </message>
+    <message>
+        <source>%1 = %2 (unknown whether written)</source>
+        <translation>%1 = %2 (不确定是否已写入)</translation>
+    </message>
+    <message>
+        <source>the checks passed</source>
+        <translation>检查合格</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>已中止</translation>
+    </message>
+    <message>
+        <source>the checks failed</source>
+        <translation>检查不合格</translation>
+    </message>
+    <message>
+        <source>nothing was written to the module</source>
+        <translation>未向模块写入任何内容</translation>
+    </message>
+    <message>
+        <source>written to the module: %1</source>
+        <translation>已写入模块: %1</translation>
+    </message>
+    <message>
+        <source>not recorded: %1</source>
+        <translation>未记录: %1</translation>
+    </message>
+    <message>
+        <source>%1, %2 not recorded</source>
+        <translation>%1，%2 个未记录</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1; no module answered at %n station(s): %2</source>
+        <translation>
+            <numerusform>%1；%n 个站地址无模块应答: %2</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>config</name>
@@ -1392,7 +1450,8 @@ CRC 错误的应答、没有应答的请求 (超时)、与请求不符的应答 
     <message>
         <source>Usage: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]
                           [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]
-                          [--operator NAME] [--batch] [--json] [--gateway-follows]
+                          [--operator NAME] [--batch | --new-module] [--json]
+                          [--gateway-follows]
                           [line options]
 
 Brings modules into service from TEMPLATE, a saved configuration. On the bench the
@@ -1414,6 +1473,9 @@ the module, keyed by its ID, goes to DIR with a row in DIR/commissioning.csv.
   --records DIR     where the records go (default ./vk35-records)
   --operator NAME   who commissions, for the record
   --batch           after each module ask for the next, counting the station up
+  --new-module      the module is not the one its ID already names (IDs are random
+                    and now and then shared): give it a station of its own, and leave
+                    the ID&apos;s station with the other module
   --json            print each module&apos;s result as a line of JSON
   --gateway-follows through a device server, give the template&apos;s rate, parity and stop
                     bits all the same: the server will be set to them by hand
@@ -1424,13 +1486,19 @@ and a template that would change them is refused (exit status 2) unless
 A channel fails when it reports 开路, 超限, 短路 or 错误, reads outside its own range or
 strays from --expect. Ctrl-C between modules ends the run; during a module it ends
 after the register being written, says what was written and records no PASS.
+A module whose ID holds a station handed out on another computer is taken for the module
+given it, and the console and the record say so.
+A module whose record cannot be kept is printed as NOT RECORDED, with what was written
+to it and the file that failed, never as passed.
 Exit status 0 when every module passed, 1 when one failed or the template holds a
-value the module would not take (nothing is written then), 3 when no module answered,
-130 when stopped, 129 when stopped by a hang-up (SIGHUP).
+value the module would not take (nothing is written then), 2 when a record could not
+be kept, 3 when no module answered, 130 when stopped, 129 when stopped by a hang-up
+(SIGHUP).
 </source>
         <translation>用法: vk35ctl commission COMn TEMPLATE [--station N | --stations LIST [--renumber FIRST]]
                           [--samples N] [--expect CHn=VALUE±TOL]... [--records DIR]
-                          [--operator NAME] [--batch] [--json] [--gateway-follows]
+                          [--operator NAME] [--batch | --new-module] [--json]
+                          [--gateway-follows]
                           [线路选项]
 
 按 TEMPLATE (一份保存的配置) 调试投运模块。在工作台上，像 scan 一样查找 COMn 上的
@@ -1450,6 +1518,8 @@ DIR/commissioning.csv 中添加一行。
   --records DIR     记录存放的位置 (默认 ./vk35-records)
   --operator NAME   调试人员，写入记录
   --batch           每个模块完成后询问下一个，站地址往上数
+  --new-module      该模块不是其 ID 已指向的那个模块 (ID 是随机的，偶尔会重复):
+                    给它分配自己的站地址，该 ID 原有的站地址留给另一个模块
   --json            每个模块的结果输出为一行 JSON
   --gateway-follows 经串口服务器时仍按模板设置波特率、校验和停止位: 服务器将由人工
                     改成这些参数
@@ -1460,8 +1530,13 @@ DIR/commissioning.csv 中添加一行。
 通道报告开路、超限、短路或错误，读数超出自身量程或偏离 --expect 时判为不合格。
 在两个模块之间按 Ctrl-C 结束调试；在模块调试中途按下时，写完当前寄存器后结束，
 列出已写的内容，且不记为 PASS。
+ID 已占用另一台计算机分配的站地址的模块，视为分得该站地址的同一模块，控制台和
+记录中会注明。
+记录无法保存的模块显示为“未记录”，并列出已写入模块的内容和出错的文件，绝不显示
+为合格。
 所有模块合格时退出状态为 0；有模块不合格或模板中有模块不接受的值 (此时什么都
-不写) 时为 1；没有模块应答时为 3；被中止时为 130，被挂断 (SIGHUP) 中止时为 129。
+不写) 时为 1；记录无法保存时为 2；没有模块应答时为 3；被中止时为 130，被挂断
+(SIGHUP) 中止时为 129。
 </translation>
     </message>
     <message>
@@ -2083,6 +2158,10 @@ on; it ends when the port is lost or after --max-failures failures in a row. Wit
         <source>DISABLED</source>
         <translation>未启用</translation>
     </message>
+    <message>
+        <source>NOT RECORDED</source>
+        <translation>未记录</translation>
+    </message>
 </context>
 <context>
     <name>vk35ctl</name>
@@ -2301,6 +2380,14 @@ on; it ends when the port is lost or after --max-failures failures in a row. Wit
     <message>
         <source>%1=%2 names no usable device: %3=%4 in [%5] gives the number another device</source>
         <translation>%1=%2 没有指明可用的设备: [%5] 分组中的 %3=%4 为同一端口号指定了另一个设备</translation>
+    </message>
+    <message>
+        <source>commission: --new-module is for the bench, where stations are handed out by the module&apos;s ID; on a bus (--stations) each module keeps its station or takes --renumber&apos;s</source>
+        <translation>commission: --new-module 用于工作台，那里按模块 ID 分配站地址；在总线上 (--stations) 每个模块保留自己的站地址或采用 --renumber 分配的站地址</translation>
+    </message>
+    <message>
+        <source>commission: --new-module speaks of one module, not of every module of a batch; run it without --batch for the module whose ID another module holds</source>
+        <translation>commission: --new-module 只针对一个模块，而不是批量中的每个模块；请对 ID 已被另一模块占用的那个模块不加 --batch 单独运行</translation>
     </message>
 </context>
 <context>

@@ -102,6 +102,8 @@ TEST(CommandLine, WrongLinesAreRefusedWithTheirReason)
         {"commission COM1", "needs more"},
         {"commission COM1 t.json --renumber 3", "--renumber is for a bus"},
         {"commission COM1 t.json --station 3 --stations 1-4", "--station is for the bench"},
+        {"commission COM1 t.json --new-module --stations 1-4", "--new-module is for the bench"},
+        {"commission COM1 t.json --new-module --batch", "--new-module speaks of one module"},
         {"commission COM1 t.json --station 248", "a station 1 to 247"},
         {"commission COM1 t.json --stations 0-4", "--stations takes"},
         {"commission COM1 t.json --samples 0", "--samples takes"},

@@ -9,7 +9,9 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -18,6 +20,7 @@
 #include <set>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -418,8 +421,146 @@ private slots:
         QVERIFY2(capped.exitCode == 2, qPrintable(capped.out + capped.err));
         QVERIFY2(capped.err.contains("cannot append to " + dir + "/commissioning.csv: File too large"),
                  qPrintable(capped.err));
+        // The record is there, its row is not: the module is not shown as passed.
+        QVERIFY2(capped.out.startsWith("NOT RECORDED ID ") && capped.out.contains(", record " + dir + "/vk35-")
+                     && capped.out.contains("\n  not recorded: cannot append to " + dir + "/commissioning.csv"),
+                 qPrintable(capped.out));
+        QVERIFY2(!capped.out.contains("PASS"), qPrintable(capped.out));
         QCOMPARE(Records(dir).size(), 1);
         QCOMPARE(QFileInfo(table.fileName()).size(), Cap);
+    }
+
+    void aDiskThatFillsBeforeTheRecordLeavesTheModuleNotRecorded()
+    {
+        QTemporaryDir small;
+        const QByteArray where = small.path().toLocal8Bit();
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("a small tmpfs cannot be mounted here (this needs root in a namespace that allows mounting)");
+        const auto unmount = qScopeGuard([&] { ::umount(where.constData()); });
+        // Each reply held back, so the disk surely fills while the module is being commissioned.
+        SimModule module({"--latency", "100"});
+        MapPort(1, module.Device());
+        const QString dir = small.filePath("records");
+        for (const bool json : {false, true}) {
+            QFile::remove(small.filePath("filler"));
+            QStringList arguments{"commission", "COM1", cabinet, "--records", dir, "--samples", "3", "--timeout-margin",
+                                  "400"};
+            // The second time the module holds the template already: nothing is written.
+            if (json)
+                arguments << "--json";
+            QProcess run;
+            run.start(QStringLiteral(VK35CTL_PATH), arguments);
+            QVERIFY(run.waitForStarted(GenerousMs));
+            QString err;
+            QVERIFY2(WaitForError(run, err, " start "), qPrintable(err));
+            QFile filler(small.filePath("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(512, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+            const Finished done = Wait(run);
+            err += done.err;
+            QVERIFY2(done.exitCode == 2, qPrintable(done.out + err));
+            QVERIFY2(!done.out.contains("PASS"), qPrintable(done.out));
+            const QString failed = "cannot write " + dir + "/vk35-";
+            if (json) {
+                const QJsonObject result = QJsonDocument::fromJson(done.out.toUtf8()).object();
+                QCOMPARE(result["result"].toString(), QStringLiteral("NOT RECORDED"));
+                QVERIFY(result["checks_passed"].toBool());
+                QCOMPARE(result["written"].toArray(), QJsonArray{});
+                QVERIFY2(result["not_recorded"].toString().startsWith(failed), qPrintable(done.out));
+            } else {
+                QVERIFY2(done.out.startsWith("NOT RECORDED ID ") && done.out.contains(" (the checks passed)\n")
+                             && done.out.contains("\n  written to the module: ")
+                             && done.out.contains("station: 1 -> 11")
+                             && done.out.contains("\n  not recorded: " + failed)
+                             && done.out.contains(": No space left on device\n"),
+                         qPrintable(done.out));
+            }
+            // Neither a record nor a piece of one is left; the module holds what was said written.
+            QCOMPARE(QDir(dir).entryList({"vk35-*"}, QDir::Files | QDir::Hidden).size(), 0);
+            QVERIFY(ReadId(1, 19200, 11) != 0);
+        }
+    }
+
+    void aBusSummaryCountsStationsWithoutAModuleApartFromFailures()
+    {
+        SimModule module({"--baud", "19200", "--address", "4"});
+        MapPort(1, module.Device());
+        const QString dir = File("bus-gaps");
+        const Finished run = RunCtl({"commission", "COM1", cabinet, "--records", dir, "--stations", "3-5", "--baud",
+                                     "19200", "--samples", "3"});
+        QVERIFY2(run.exitCode == 3, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.startsWith("PASS ID ") && run.out.contains(" station 4 at 19200 8 N 1"), qPrintable(run.out));
+        QVERIFY2(run.err.contains("summary: 1 module, 1 passed, 0 failed; no module answered at 2 stations: 3, 5\n"),
+                 qPrintable(run.err));
+        QCOMPARE(Records(dir).size(), 1);
+    }
+
+    // Another bench handed the module's ID a station; then another module with that ID comes.
+    void anIdKnownFromAnotherBenchIsSaidAndANewModuleGetsAStationOfItsOwn()
+    {
+        SimModule module({});
+        MapPort(1, module.Device());
+        const int id = ReadId(1, 9600, 1);
+        QVERIFY(id != 0);
+        const QString dir = File("shared-id");
+        QVERIFY(QDir().mkpath(dir));
+        QFile table(dir + "/commissioning.csv");
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(QStringLiteral("time,id,station,baud,result,failed_channels,record,operator,port,reason,host\n"
+                                   "2026-12-01T08:00:00.000Z,%1,11,19200,PASS,,vk35-%1-x.json,张工,COM2,,bench-2\n")
+                        .arg(id)
+                        .toUtf8());
+        table.close();
+        const auto commission = [&](const QStringList& options) {
+            return RunCtl(QStringList{"commission", "COM1", cabinet, "--records", dir, "--samples", "3", "--json"}
+                          + options);
+        };
+        const auto recordOf = [](const Finished& run) {
+            return ReadJson(QJsonDocument::fromJson(run.out.toUtf8()).object()["record"].toString());
+        };
+
+        const Finished same = commission({});
+        QVERIFY2(same.exitCode == 0, qPrintable(same.out + same.err));
+        QVERIFY2(same.err.contains(QStringLiteral("ID %1 already holds station 11, handed out on bench-2 at "
+                                                  "2026-12-01T08:00:00.000Z: taken as the same module")
+                                       .arg(id)),
+                 qPrintable(same.err));
+        const QJsonObject first = recordOf(same);
+        QCOMPARE(first["station"].toInt(), 11);
+        QCOMPARE(first["host"].toString(), QSysInfo::machineHostName());
+        const QJsonObject shared = first["shared_id"].toObject();
+        QCOMPARE(shared["held"].toArray().first().toObject()["host"].toString(), QStringLiteral("bench-2"));
+        QCOMPARE(shared["new_module"].toBool(), false);
+
+        const Finished other = commission({"--new-module"});
+        QVERIFY2(other.exitCode == 0, qPrintable(other.out + other.err));
+        QVERIFY2(other.err.contains(QStringLiteral("ID %1 holds station 11 (handed out here) already: this is another "
+                                                   "module with the same ID (--new-module), given station 12 of its own")
+                                        .arg(id)),
+                 qPrintable(other.err));
+        const QJsonObject second = recordOf(other);
+        QCOMPARE(second["station"].toInt(), 12);
+        QCOMPARE(second["shared_id"].toObject()["new_module"].toBool(), true);
+
+        // The module that answers at 12 is the one that holds it, with nothing to say.
+        const Finished again = commission({});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+        QCOMPARE(recordOf(again)["station"].toInt(), 12);
+        QVERIFY(!recordOf(again).contains("shared_id"));
+        QVERIFY2(!again.err.contains("already"), qPrintable(again.err));
+        QFile rows(table.fileName());
+        QVERIFY(rows.open(QIODevice::ReadOnly));
+        QVERIFY(rows.readAll().endsWith(QStringLiteral(",%1,12,19200,PASS,,%2,,COM1,,%3\n")
+                                            .arg(id)
+                                            .arg(QFileInfo(QJsonDocument::fromJson(again.out.toUtf8())
+                                                               .object()["record"]
+                                                               .toString())
+                                                     .fileName())
+                                            .arg(QSysInfo::machineHostName())
+                                            .toUtf8()));
     }
 
     // Two benches on one folder, a module that fails, a third module, and the failed one again.
@@ -461,7 +602,7 @@ private slots:
         QFile csv(dir + "/commissioning.csv");
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QByteArray bytes = csv.readAll();
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBFtime,id,station,baud,result,failed_channels,record,operator,port,reason\n"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBFtime,id,station,baud,result,failed_channels,record,operator,port,reason,host\n"));
         const QStringList rows = QString::fromUtf8(bytes.mid(3)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 1 + 4 * 2);
         QCOMPARE(rows.filter(",RESERVED,").size(), 4);

@@ -3,6 +3,7 @@
 #include "tests/ctl/files/FileBytes.h"
 #include "tests/ctl/files/RecordFixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,9 @@ TEST(Record, JsonReadAndWrittenAgainIsTheSame)
     failing.spikeAt = 4;
     CommissioningRecord withUnknown = RecordFixture::Record(failing);
     withUnknown.unknown = {{"CH1 upper_limit_tenths", 0x0050, 1250}};
+    CommissioningRecord sharingItsId = RecordFixture::Record(RecordFixture::ModuleRun{});
+    sharingItsId.host = QStringLiteral("bench-1");
+    sharingItsId.sharedId = SharedId{{{11, "bench-2", "2026-12-01T08:00:00.000Z"}, {14, "", ""}}, true};
     const struct {
         const char* name;
         std::function<QJsonObject()> json;
@@ -86,6 +90,7 @@ TEST(Record, JsonReadAndWrittenAgainIsTheSame)
         {"a configuration never read back", [&] { return RecordToJson(RecordFixture::Record(unread)); }},
         {"a failed channel with a fault among its samples", [&] { return RecordToJson(RecordFixture::Record(failing)); }},
         {"a write of unknown result", [&] { return RecordToJson(withUnknown); }},
+        {"a module whose ID held stations before it", [&] { return RecordToJson(sharingItsId); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +116,27 @@ TEST(Record, AWriteOfUnknownResultIsKeptAsData)
     ASSERT_TRUE(earlier.record);
     EXPECT_TRUE(earlier.record->unknown.empty());
     EXPECT_FALSE(RecordToJson(*earlier.record).contains("unknown"));
+}
+
+// The computer a module was commissioned on, and the stations its ID held before, are data a
+// script reads; a record from before they were kept has neither, and is written again without.
+TEST(Record, TheHostAndASharedIdAreKeptAsData)
+{
+    CommissioningRecord record = RecordFixture::Record(RecordFixture::ModuleRun{});
+    record.host = QStringLiteral("bench-1");
+    record.sharedId = SharedId{{{11, "bench-2", "2026-12-01T08:00:00.000Z"}}, false};
+    const QJsonObject json = RecordToJson(record);
+    EXPECT_EQ(json["host"].toString(), QStringLiteral("bench-1"));
+    EXPECT_EQ(json["shared_id"].toObject(),
+              (QJsonObject{{"held", QJsonArray{QJsonObject{
+                                        {"station", 11}, {"host", "bench-2"}, {"time", "2026-12-01T08:00:00.000Z"}}}},
+                           {"new_module", false}}));
+    const RecordFile earlier = ReadRecord(EarlierRecord);
+    ASSERT_TRUE(earlier.record);
+    EXPECT_TRUE(earlier.record->host.isEmpty());
+    EXPECT_FALSE(earlier.record->sharedId);
+    EXPECT_FALSE(RecordToJson(*earlier.record).contains("host"));
+    EXPECT_FALSE(RecordToJson(*earlier.record).contains("shared_id"));
 }
 
 TEST(Record, JsonOfAnotherKindIsNoRecord)

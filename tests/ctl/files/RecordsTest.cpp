@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,8 +35,15 @@ const QByteArray EarlierTable = "time,id,station,baud,result,failed_channels,rec
                                 "2026-12-01T08:06:00.000Z,300,13,19200,FAIL,CH3,vk35-00300-a.json\n"
                                 "2026-12-01T09:00:00.000Z,100,14,19200,PASS,,vk35-00100-b.json\n";
 
+// A bench's claim, every field named.
+StationClaim Claim(std::uint16_t id, int from, int highest = 247, bool reuse = true, bool newModule = false,
+                   std::optional<int> answersAt = std::nullopt)
+{
+    return {id, from, highest, reuse, newModule, answersAt};
+}
+
 const RecordContext Bench{QStringLiteral("2026-12-14T01:00:00.000Z"), QStringLiteral("李工"), QStringLiteral("COM1"),
-                          QStringLiteral("/dev/pts/9")};
+                          QStringLiteral("/dev/pts/9"), QStringLiteral("bench-1")};
 
 }  // namespace
 
@@ -59,15 +67,15 @@ TEST(CommissioningTable, AStationStaysWithItsModuleWhateverItsVerdict)
             SCOPED_TRACE(std::string(c.name) + (start.isEmpty() ? "" : ", the table with a byte-order mark"));
             QTemporaryDir dir;
             FileBytes::Write(dir.filePath("commissioning.csv"), start + EarlierTable);
-            const Reservation reserved = ReserveStation(dir.path(), c.id, c.from, 247, c.reuse, Bench);
+            const Reservation reserved = ReserveStation(dir.path(), Claim(c.id, c.from, 247, c.reuse), Bench);
             ASSERT_TRUE(reserved.station) << reserved.error;
             EXPECT_EQ(*reserved.station, c.station);
             // The reservation is the table's last row, so the next reader sees it taken.
             const QByteArray after = FileBytes::Read(dir.filePath("commissioning.csv"));
             EXPECT_EQ(after.left(start.size() + EarlierTable.size()), start + EarlierTable);
             EXPECT_EQ(after.count(Mark), start.count(Mark));
-            EXPECT_EQ(ReadStationTable(dir.path()).byId.at(c.id), c.station);
-            EXPECT_TRUE(after.endsWith(QStringLiteral(",%1,%2,,RESERVED,,,李工,COM1,\n").arg(c.id).arg(c.station).toUtf8()))
+            EXPECT_EQ(ReadStationTable(dir.path()).byId.at(c.id).Of(std::nullopt).station, c.station);
+            EXPECT_TRUE(after.endsWith(QStringLiteral(",%1,%2,,RESERVED,,,李工,COM1,,bench-1\n").arg(c.id).arg(c.station).toUtf8()))
                 << after.toStdString();
         }
     }
@@ -77,7 +85,7 @@ TEST(CommissioningTable, NoStationLeftIsSaid)
 {
     QTemporaryDir dir;
     FileBytes::Write(dir.filePath("commissioning.csv"), EarlierTable);
-    const Reservation none = ReserveStation(dir.path(), 400, 12, 14, true, Bench);
+    const Reservation none = ReserveStation(dir.path(), Claim(400, 12, 14), Bench);
     EXPECT_FALSE(none.station);
     EXPECT_NE(none.error.find("no station from 12 to 14"), std::string::npos) << none.error;
 }
@@ -100,7 +108,7 @@ TEST(CommissioningTable, ABenchCountsOnFromATemplateInTheReservedStations)
         const int last = LastStationFrom(c.first);
         for (std::size_t module = 0; module < c.handedOut.size(); ++module) {
             const Reservation reserved =
-                ReserveStation(dir.path(), static_cast<std::uint16_t>(500 + module), c.first, last, true, Bench);
+                ReserveStation(dir.path(), Claim(static_cast<std::uint16_t>(500 + module), c.first, last), Bench);
             EXPECT_EQ(reserved.station, c.handedOut[module]) << reserved.error;
             if (!reserved.station) {
                 EXPECT_NE(reserved.error.find(QStringLiteral("no station from %1 to %1 is free").arg(c.first).toStdString()),
@@ -109,6 +117,52 @@ TEST(CommissioningTable, ABenchCountsOnFromATemplateInTheReservedStations)
             }
         }
     }
+}
+
+// Module 100's ID is held on another computer; --new-module gives a second module with that
+// ID a station of its own, and each module then finds its own by where it answers.
+TEST(CommissioningTable, ModulesSharingAnIdEachHoldAStation)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath("commissioning.csv");
+    // Another bench, since hosts were kept, appends to the earlier table.
+    FileBytes::Write(table, EarlierTable
+                                + "2026-12-02T10:00:00.000Z,100,14,19200,PASS,,vk35-00100-c.json,张工,COM4,,bench-2\n");
+    const auto reserve = [&](const StationClaim& claim) {
+        const Reservation reserved = ReserveStation(dir.path(), claim, Bench);
+        EXPECT_TRUE(reserved.station) << reserved.error;
+        return reserved;
+    };
+
+    const Reservation same = reserve(Claim(100, 11));
+    EXPECT_EQ(same.station, 14);
+    ASSERT_TRUE(same.sameModule);
+    EXPECT_EQ(same.sameModule->host, QStringLiteral("bench-2"));
+    EXPECT_EQ(same.sameModule->time, QStringLiteral("2026-12-02T10:00:00.000Z"));
+    // A row from before hosts were kept names none.
+    const Reservation unnamed = reserve(Claim(300, 11));
+    ASSERT_TRUE(unnamed.sameModule);
+    EXPECT_TRUE(unnamed.sameModule->host.isEmpty());
+
+    // The first free station: 11, which module 100 gave up for 14.
+    const Reservation other = reserve(Claim(100, 11, 247, true, true, 1));
+    EXPECT_EQ(other.station, 11);
+    EXPECT_FALSE(other.sameModule);
+    ASSERT_EQ(other.heldBefore.size(), 1u);
+    EXPECT_EQ(other.heldBefore[0].station, 14);
+    EXPECT_TRUE(FileBytes::Read(table).endsWith(",100,11,,RESERVED ALSO,,,李工,COM1,,bench-1\n"));
+    EXPECT_EQ(ReadStationTable(dir.path()).byId.at(100).held.size(), 2u);
+
+    // Each module of the ID keeps the station it answers at; one at neither, the last one's.
+    EXPECT_EQ(reserve(Claim(100, 11, 247, true, false, 14)).station, 14);
+    EXPECT_EQ(reserve(Claim(100, 11, 247, true, false, 11)).station, 11);
+    EXPECT_EQ(reserve(Claim(100, 11, 247, true, false, 1)).station, 11);
+    // Neither station is handed to another module, and one of them moving on leaves the other held.
+    EXPECT_EQ(reserve(Claim(400, 11)).station, 15);
+    EXPECT_EQ(reserve(Claim(100, 20, 247, false, false, 11)).station, 20);
+    const IdStations held = ReadStationTable(dir.path()).byId.at(100);
+    EXPECT_TRUE(std::any_of(held.held.begin(), held.held.end(), [](const HeldStation& h) { return h.station == 14; }));
+    EXPECT_EQ(held.Of(std::nullopt).station, 20);
 }
 
 TEST(CommissioningTable, AWriteOfUnknownResultIsInTheRowsReason)
@@ -126,7 +180,7 @@ TEST(CommissioningTable, AWriteOfUnknownResultIsInTheRowsReason)
         QString::fromUtf8(FileBytes::Read(dir.filePath("commissioning.csv"))).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[1].endsWith(",apply: no reply; unknown whether written: CH2 upper_limit_tenths = 801; unknown "
-                                 "whether written: parity = EVEN"))
+                                 "whether written: parity = EVEN,"))
         << rows[1].toStdString();
 }
 
@@ -257,6 +311,7 @@ TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARowAndBothFollowTheUmask)
     record.result = QStringLiteral("FAIL");
     record.operatorName = QStringLiteral("李工");
     record.port = QStringLiteral("COM3");
+    record.host = QStringLiteral("bench-1");
     record.failedChannels = QStringList{"CH2", "CH5"};
     RecordChannel open;
     open.channel = 2;
@@ -282,10 +337,10 @@ TEST(Records, ARecordIsNeverOverwrittenAndEachGetsARowAndBothFollowTheUmask)
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFtime,")) << bytes.left(8).toHex().toStdString();
     const QStringList rows = QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], "time,id,station,baud,result,failed_channels,record,operator,port,reason");
+    EXPECT_EQ(rows[0], "time,id,station,baud,result,failed_channels,record,operator,port,reason,host");
     // The station it was handed, not the one it answers at after failing.
     EXPECT_EQ(rows[1], "2026-12-14T01:02:03.456Z,4711,11,19200,FAIL,CH2 CH5," + QFileInfo(first.path).fileName()
-                           + QStringLiteral(",李工,COM3,CH2 status: 开路 in 3 of 3"));
+                           + QStringLiteral(",李工,COM3,CH2 status: 开路 in 3 of 3,bench-1"));
     EXPECT_TRUE(rows[2].contains(",PASS,,"));
     for (const QString& path : {first.path, again.path, csv.fileName()}) {
         struct stat status {};
